@@ -45,7 +45,7 @@ void expectFields(const FieldCase* begin, const FieldCase* end) {
         LineBuffer line = lineOf(c->text);
         const long double value = readNumericField(line);
         EXPECT_EQ(value, c->value) << "«" << c->text << "»";
-        EXPECT_FALSE(std::signbit(value)) << "«" << c->text << "»";
+        EXPECT_EQ(std::signbit(value), std::signbit(c->value)) << "«" << c->text << "»";
         if (c->positionAfter != anyPosition) {
             EXPECT_EQ(line.readPosition, c->positionAfter) << "«" << c->text << "»";
         }
@@ -92,12 +92,26 @@ TEST(ReadNumericField, UnreadableTextGivesAnOrdinaryZero) {
 
 TEST(ReadNumericField, RadixFields) {
     const FieldCase cases[] = {
-        {"&H10", 16, 4},       {"&h1f", 31, 4},   {"&HFFFF", -1, 6},   {"&H7FFF", 32767, 6},
-        {"&H8000", -32768, 6}, {"&H10000", 0, 7}, {"&HFFFFF", 0, 7},   {"&Q17", 15, 4},
-        {"&o17", 15, 4},       {"&17", 15, 3},    {"&O177777", -1, 8}, {"&O200000", 0, 8},
-        {"&B102", 2, 4},       {"&b11, 9", 3, 6}, {"&9", 0, 1}, // radix 8, no digit, and the 9
-                                                                // stays
-        {"&", 0, 1},           {"&H", 0, 2},      {"&HG", 0, 2},       {"  &H10 ,", 16, 8},
+        {"&H10", 16, 4},
+        {"&h1f", 31, 4},
+        {"&HFFFF", -1, 6},
+        {"&H7FFF", 32767, 6},
+        {"&H8000", -32768, 6},
+        {"&H10000", 0, 7},
+        {"&HFFFFF", 0, 7},
+        {"&Q17", 15, 4},
+        {"&o17", 15, 4},
+        {"&17", 15, 3},
+        {"&O177777", -1, 8},
+        {"&O200000", 0, 8},
+        {"&B102", 2, 4},
+        {"&b11, 9", 3, 6},
+        {"&9", 0, 1}, // radix 8, no digit, and the 9
+                      // stays
+        {"&", 0, 1},
+        {"&H", 0, 2},
+        {"&HG", 0, 2},
+        {"  &H10 ,", 16, 8},
     };
     expectFields(std::begin(cases), std::end(cases));
 }
