@@ -1,1 +1,200 @@
-// placeholder
+#include "model/correction.h"
+
+#include "model/fits.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace kalm {
+
+namespace {
+
+using Extended = long double;
+
+// The floating-point unit calls 0/0 an invalid operation; the fault report calls every
+// division by zero a division by zero.
+Extended quotient(Extended dividend, Extended divisor) {
+    if (divisor == 0) {
+        recordFault(RunTimeErrorCode::DivisionByZero);
+        return std::numeric_limits<Extended>::infinity();
+    }
+    return dividend / divisor;
+}
+
+float candidate(Extended value, FaultLocation location) {
+    const float stored = toSingle(value);
+    checkFaults(location);
+    return stored;
+}
+
+struct BoundLocations {
+    FaultLocation choice;
+    FaultLocation bound;
+};
+
+// Both candidates are compared as stored.
+float largerOf(float first, float second, BoundLocations at) {
+    const bool takeSecond = first < second;
+    checkFaults(at.choice);
+    const float bound = takeSecond ? second : first;
+    checkFaults(at.bound);
+    return bound;
+}
+
+float smallerOf(float first, float second, BoundLocations at) {
+    const bool takeSecond = first > second;
+    checkFaults(at.choice);
+    const float bound = takeSecond ? second : first;
+    checkFaults(at.bound);
+    return bound;
+}
+
+float ratio(float numerator, float denominator, FaultLocation location) {
+    const float stored = toSingle(quotient(numerator, denominator));
+    checkFaults(location);
+    return stored;
+}
+
+} // namespace
+
+float computeWavelength(float frequencyMHz) {
+    const float wavelengthMm = toSingle(quotient(300000, frequencyMHz));
+    checkFaults(LOC_MODEL_WAVELENGTH);
+    return wavelengthMm;
+}
+
+ElementDiameterInterval elementDiameterInterval(float wavelengthMm) {
+    const float minMm = candidate(Extended(wavelengthMm) * 0.001, LOC_MODEL_ELEMENT_DIAMETER_MIN);
+    const float maxMm = candidate(Extended(wavelengthMm) * 0.024, LOC_MODEL_ELEMENT_DIAMETER_MAX);
+    return {minMm, maxMm};
+}
+
+BoomDiameterInterval boomDiameterInterval(float elementDiameterMm, float wavelengthMm) {
+    const float minByElement =
+        candidate(Extended(elementDiameterMm) / 0.81, LOC_MODEL_BOOM_MIN_BY_ELEMENT);
+    const float minByWavelength =
+        candidate(Extended(wavelengthMm) * 0.0037, LOC_MODEL_BOOM_MIN_BY_WAVELENGTH);
+    const float minMm =
+        largerOf(minByElement, minByWavelength, {LOC_MODEL_BOOM_MIN_CHOICE, LOC_MODEL_BOOM_MIN});
+    const float maxByElement =
+        candidate(Extended(elementDiameterMm) / 0.0675, LOC_MODEL_BOOM_MAX_BY_ELEMENT);
+    const float maxByWavelength =
+        candidate(Extended(wavelengthMm) * 0.118, LOC_MODEL_BOOM_MAX_BY_WAVELENGTH);
+    const float maxMm =
+        smallerOf(maxByElement, maxByWavelength, {LOC_MODEL_BOOM_MAX_CHOICE, LOC_MODEL_BOOM_MAX});
+    return {minMm, maxMm};
+}
+
+float endDistanceMinimum(float boomDiameterMm, float wavelengthMm) {
+    const float byBoom = candidate(Extended(boomDiameterMm) * 0.135, LOC_MODEL_END_MIN_BY_BOOM);
+    const float byWavelength =
+        candidate(Extended(wavelengthMm) * 0.002, LOC_MODEL_END_MIN_BY_WAVELENGTH);
+    return largerOf(byBoom, byWavelength, {LOC_MODEL_END_MIN_CHOICE, LOC_MODEL_END_MIN});
+}
+
+float gapMaximum(float boomDiameterMm, float wavelengthMm) {
+    const float byBoom = candidate(Extended(boomDiameterMm) * 2.02, LOC_MODEL_GAP_MAX_BY_BOOM);
+    const float byWavelength =
+        candidate(Extended(wavelengthMm) * 0.06, LOC_MODEL_GAP_MAX_BY_WAVELENGTH);
+    return smallerOf(byBoom, byWavelength, {LOC_MODEL_GAP_MAX_CHOICE, LOC_MODEL_GAP_MAX});
+}
+
+bool isOutsideInterval(float value, std::optional<float> lowerMm, std::optional<float> upperMm,
+                       double toleranceMm) {
+    // The bound and the tolerance are summed unrounded: 24.0100002 lies beyond 24 + 0.01.
+    const bool belowLower = lowerMm && Extended(*lowerMm) - toleranceMm > value;
+    checkFaults(LOC_MODEL_LOWER_TEST);
+    if (belowLower) {
+        return true;
+    }
+    const bool aboveUpper = upperMm && Extended(*upperMm) + toleranceMm < value;
+    checkFaults(LOC_MODEL_UPPER_TEST);
+    return aboveUpper;
+}
+
+float correctionCoefficient(std::int16_t method, const ModelRatios& ratios) {
+    std::span<const FitRow> fit;
+    switch (method) {
+    case NearBoom:
+        fit = nearBoomFit;
+        break;
+    case ThroughInsulated:
+        fit = throughInsulatedFit;
+        break;
+    case ThroughBonded:
+        fit = throughBondedFit;
+        break;
+    default:
+        // The dialogue lets no other method through.
+        std::abort();
+    }
+    const float k = toSingle(evaluateFit(fit, ratios));
+    checkFaults(LOC_MODEL_CORRECTION_COEFFICIENT);
+    return k;
+}
+
+float shorteningFactor(const ModelRatios& ratios) {
+    const float factor = toSingle(evaluateFit(shorteningFactorFit, ratios));
+    checkFaults(LOC_MODEL_SHORTENING_FACTOR);
+    return factor;
+}
+
+float lengtheningFraction(float lengtheningMm, float wavelengthMm, float shortening) {
+    // The element's resonant length K * L / 2, unrounded.
+    const Extended resonantMm = Extended(wavelengthMm) * shortening / 2;
+    const float fraction = toSingle(quotient(lengtheningMm, resonantMm));
+    checkFaults(LOC_MODEL_LENGTHENING_FRACTION);
+    return fraction;
+}
+
+CorrectionResult computeCorrection(DesignInputs& inputs, const Edition& edition) {
+    ModelRatios ratios;
+    return computeCorrection(inputs, edition, ratios);
+}
+
+CorrectionResult computeCorrection(DesignInputs& inputs, const Edition& edition,
+                                   ModelRatios& ratios) {
+    const float wavelengthMm = computeWavelength(inputs.frequencyMHz);
+    const float d = inputs.elementDiameterMm;
+    const float boomMm = inputs.boomDiameterMm;
+    ratios.elementPerWavelength = ratio(d, wavelengthMm, LOC_MODEL_ELEMENT_PER_WAVELENGTH);
+    ratios.boomPerWavelength = ratio(boomMm, wavelengthMm, LOC_MODEL_BOOM_PER_WAVELENGTH);
+    ratios.wavelengthPerElement = ratio(wavelengthMm, d, LOC_MODEL_WAVELENGTH_PER_ELEMENT);
+
+    // Beyond a few boom diameters the end of the boom no longer matters to the fits. A
+    // quotient equal to the cap keeps A as entered.
+    const std::int16_t cap = edition.endDistanceCapRatio;
+    const bool capped = quotient(inputs.endDistanceMm, boomMm) > cap;
+    checkFaults(LOC_MODEL_CAP_TEST);
+    if (capped) {
+        inputs.endDistanceMm = toSingle(Extended(boomMm) * cap);
+        checkFaults(LOC_MODEL_CAPPED_END_DISTANCE);
+    }
+    const float endMm = inputs.endDistanceMm;
+    const float gapMm = inputs.gapMm;
+    ratios.endPerWavelength = ratio(endMm, wavelengthMm, LOC_MODEL_END_PER_WAVELENGTH);
+    ratios.gapPerBoom = ratio(gapMm, boomMm, LOC_MODEL_GAP_PER_BOOM);
+    ratios.gapPerWavelength = ratio(gapMm, wavelengthMm, LOC_MODEL_GAP_PER_WAVELENGTH);
+    ratios.elementPerBoom = ratio(d, boomMm, LOC_MODEL_ELEMENT_PER_BOOM);
+    ratios.endPerBoom = ratio(endMm, boomMm, LOC_MODEL_END_PER_BOOM);
+
+    CorrectionResult result;
+    result.correctionCoefficient = correctionCoefficient(inputs.method, ratios);
+    result.shorteningFactor = shorteningFactor(ratios);
+
+    result.lengtheningMm = toSingle(Extended(boomMm) * result.correctionCoefficient);
+    checkFaults(LOC_MODEL_LENGTHENING);
+    // A fit below zero means no lengthening; k itself is kept as computed.
+    if (0 > result.lengtheningMm) {
+        result.lengtheningMm = 0.0f;
+    }
+    checkFaults(LOC_MODEL_LENGTHENING_CLAMP);
+
+    result.lengtheningFraction =
+        lengtheningFraction(result.lengtheningMm, wavelengthMm, result.shorteningFactor);
+    result.lengtheningPercent = static_cast<double>(100 * Extended(result.lengtheningFraction));
+    checkFaults(LOC_MODEL_LENGTHENING_PERCENT);
+    return result;
+}
+
+} // namespace kalm

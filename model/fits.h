@@ -1,0 +1,59 @@
+#pragma once
+// The regression fits of the correction model as data, and the one evaluator that sums them.
+//
+// A table is summed row by row in long double: the first row is the start value, every
+// further row adds or subtracts its term, and nothing is rounded to single precision until
+// the caller stores the whole sum.
+
+#include "model/correction.h"
+
+#include <cstdint>
+#include <span>
+
+namespace kalm {
+
+enum class FitRatio : std::uint8_t {
+    None, // the row is a constant
+    ElementPerWavelength,
+    BoomPerWavelength,
+    WavelengthPerElement,
+    EndPerWavelength,
+    GapPerBoom,
+    GapPerWavelength,
+    ElementPerBoom,
+    EndPerBoom,
+};
+
+enum class FitTerm : std::uint8_t {
+    Constant,  // the coefficient alone
+    Power,     // ratio^(p/q) * coefficient
+    Logarithm, // ln(ratio) * coefficient
+};
+
+enum FitSign : std::int8_t { Plus = 1, Minus = -1 };
+
+struct FitRow {
+    FitTerm term;
+    FitRatio ratio;
+    std::int8_t p; // exponent p/q, for a Power
+    std::int8_t q;
+    FitSign sign;
+    double coefficient; // positive; the sign says how the term enters the sum
+};
+
+extern const std::span<const FitRow> nearBoomFit;
+extern const std::span<const FitRow> throughInsulatedFit;
+extern const std::span<const FitRow> throughBondedFit;
+extern const std::span<const FitRow> shorteningFactorFit; // in x = L/d
+
+// x^(p/q) for q > 0 and p >= 0: 1 for p = 0, 0 for x = 0, repeated multiplication for an
+// integral exponent, powl otherwise. A negative x with a fractional exponent records
+// InvalidArgument.
+long double power(long double x, int p, int q);
+
+// ln x; records InvalidArgument for x <= 0 (the library would call ln 0 a division by zero).
+long double naturalLogarithm(long double x);
+
+long double evaluateFit(std::span<const FitRow> table, const ModelRatios& ratios);
+
+} // namespace kalm
