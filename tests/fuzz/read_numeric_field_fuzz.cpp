@@ -7,6 +7,7 @@
 
 #include "console/input.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
