@@ -100,6 +100,25 @@ static_assert(wellFormed(throughInsulatedRows) && throughInsulatedRows.size() ==
 static_assert(wellFormed(throughBondedRows) && throughBondedRows.size() == 14);
 static_assert(wellFormed(shorteningFactorRows) && shorteningFactorRows.size() == 5);
 
+long double termValue(const FitRow& row, const ModelRatios& ratios) {
+    switch (row.term) {
+    case Constant:
+        return row.coefficient;
+    case Power:
+        return power(ratioValue(ratios, row.ratio), row.p, row.q) * row.coefficient;
+    case Logarithm:
+        return naturalLogarithm(ratioValue(ratios, row.ratio)) * row.coefficient;
+    }
+    return 0.0L;
+}
+
+} // namespace
+
+const std::span<const FitRow> nearBoomFit{nearBoomRows};
+const std::span<const FitRow> throughInsulatedFit{throughInsulatedRows};
+const std::span<const FitRow> throughBondedFit{throughBondedRows};
+const std::span<const FitRow> shorteningFactorFit{shorteningFactorRows};
+
 float ratioValue(const ModelRatios& ratios, FitRatio ratio) {
     switch (ratio) {
     case ElementPerWavelength:
@@ -123,25 +142,6 @@ float ratioValue(const ModelRatios& ratios, FitRatio ratio) {
     }
     return 0.0f;
 }
-
-long double termValue(const FitRow& row, const ModelRatios& ratios) {
-    switch (row.term) {
-    case Constant:
-        return row.coefficient;
-    case Power:
-        return power(ratioValue(ratios, row.ratio), row.p, row.q) * row.coefficient;
-    case Logarithm:
-        return naturalLogarithm(ratioValue(ratios, row.ratio)) * row.coefficient;
-    }
-    return 0.0L;
-}
-
-} // namespace
-
-const std::span<const FitRow> nearBoomFit{nearBoomRows};
-const std::span<const FitRow> throughInsulatedFit{throughInsulatedRows};
-const std::span<const FitRow> throughBondedFit{throughBondedRows};
-const std::span<const FitRow> shorteningFactorFit{shorteningFactorRows};
 
 long double power(long double x, int p, int q) {
     if (p == 0) {

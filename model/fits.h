@@ -54,6 +54,8 @@ long double power(long double x, int p, int q);
 // ln x; records InvalidArgument for x <= 0 (the library would call ln 0 a division by zero).
 long double naturalLogarithm(long double x);
 
+float ratioValue(const ModelRatios& ratios, FitRatio ratio);
+
 long double evaluateFit(std::span<const FitRow> table, const ModelRatios& ratios);
 
 } // namespace kalm

@@ -1,0 +1,99 @@
+// computeCorrection for each mounting method beside its floor: the powl and logl calls that
+// its fit and the shortening factor make, on the same ratios, and nothing else. The rest of
+// the model (ratios, sums, roundings and a fault check after every statement) should cost
+// little beside them.
+
+#include "model/correction.h"
+#include "model/fits.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <span>
+#include <vector>
+
+namespace kalm {
+namespace {
+
+Edition benchEdition() {
+    Edition edition{};
+    edition.endDistanceCapRatio = 5;
+    edition.intervalToleranceMm = 0.0;
+    return edition;
+}
+
+const Edition edition = benchEdition();
+
+DesignInputs inputsFor(std::int16_t method) {
+    DesignInputs inputs;
+    inputs.method = method;
+    inputs.frequencyMHz = 144;
+    inputs.elementDiameterMm = 6;
+    inputs.boomDiameterMm = 20;
+    inputs.endDistanceMm = 100;
+    inputs.gapMm = method == NearBoom ? 5.0f : 0.0f;
+    return inputs;
+}
+
+void correction(benchmark::State& state, std::int16_t method) {
+    setArithmeticMode();
+    const DesignInputs inputs = inputsFor(method);
+    for (auto _ : state) {
+        DesignInputs record = inputs; // the cap may write into it
+        benchmark::DoNotOptimize(record);
+        CorrectionResult result = computeCorrection(record, edition);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+struct LibraryCall {
+    long double x;
+    long double y; // NaN: logl
+};
+
+// Every row of the tables that leaves the multiplications for the library.
+void collectCalls(std::span<const FitRow> table, const ModelRatios& ratios,
+                  std::vector<LibraryCall>& calls) {
+    for (const FitRow& row : table) {
+        const long double x = ratioValue(ratios, row.ratio);
+        if (row.term == FitTerm::Logarithm) {
+            calls.push_back({x, NAN});
+        } else if (row.term == FitTerm::Power && row.p % row.q != 0 && x != 0) {
+            calls.push_back({x, static_cast<long double>(row.p) / row.q});
+        }
+    }
+}
+
+void libraryFloor(benchmark::State& state, std::int16_t method) {
+    setArithmeticMode();
+    DesignInputs record = inputsFor(method);
+    ModelRatios ratios;
+    (void)computeCorrection(record, edition, ratios);
+    const std::span<const FitRow> fit = method == NearBoom           ? nearBoomFit
+                                        : method == ThroughInsulated ? throughInsulatedFit
+                                                                     : throughBondedFit;
+    std::vector<LibraryCall> calls;
+    collectCalls(fit, ratios, calls);
+    collectCalls(shorteningFactorFit, ratios, calls);
+    state.counters["calls"] = static_cast<double>(calls.size());
+    for (auto _ : state) {
+        for (const LibraryCall& call : calls) {
+            long double x = call.x;
+            benchmark::DoNotOptimize(x);
+            long double value = std::isnan(call.y) ? logl(x) : powl(x, call.y);
+            benchmark::DoNotOptimize(value);
+        }
+    }
+}
+
+BENCHMARK_CAPTURE(correction, NearBoom, NearBoom);
+BENCHMARK_CAPTURE(libraryFloor, NearBoom, NearBoom);
+BENCHMARK_CAPTURE(correction, ThroughInsulated, ThroughInsulated);
+BENCHMARK_CAPTURE(libraryFloor, ThroughInsulated, ThroughInsulated);
+BENCHMARK_CAPTURE(correction, ThroughBonded, ThroughBonded);
+BENCHMARK_CAPTURE(libraryFloor, ThroughBonded, ThroughBonded);
+
+} // namespace
+} // namespace kalm
+
+BENCHMARK_MAIN();
