@@ -38,7 +38,17 @@ inline const Cell& cellAt(const ScreenState& screen, int row, int column) {
     return screen.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
 }
 
-// What a back end is told, in the order it happens.
+// What a back end is told, in the order it happens:
+// - CellWritten(row, column) right after a glyph is stored, before the cursor advances;
+// - CursorMoved(row, column) after every change of the cursor position (never when a move
+//   leaves it where it was, and not after Cleared, which puts it at (1, 1));
+// - Scrolled after the rows have moved, then CursorMoved(24, 1) if the cursor was elsewhere;
+// - a write that ends in the bottom-right cell sets wrapPending and sends nothing more: the
+//   cursor stays at (24, 80) until the next write (a glyph or any control code but 12, or a
+//   line end) starts with the Scrolled it owes; clearing drops it without a Scrolled;
+// - OperationDone once at the end of each outermost console operation, also one that
+//   changed nothing. A break request honoured by writeText, writeNumber or writeUsing ends the
+//   program before their operation opens, so it sends nothing at all.
 enum class ScreenChange : std::uint8_t {
     CellWritten,   // the cell at (row, column) now holds a new glyph
     CursorMoved,   // the cursor is now at (row, column)
