@@ -1,0 +1,44 @@
+#pragma once
+// The edition's 8-bit code page against the locale's character encoding: which bytes show each
+// code on the terminal, and which code a typed character stands for.
+
+#include "console/console.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace kalm {
+
+enum class CodePage : std::uint8_t {
+    Cp437, // KALMEN
+    Cp866, // KALMIR
+};
+
+struct Charset {
+    // The bytes, in the locale's encoding, that show each code. Never a control byte: the codes
+    // below 32 and 127 show as the classic PC glyphs, code 0 as a blank, and a glyph the
+    // encoding lacks as "?".
+    std::array<std::string, 256> glyphs;
+    // The character a typed key stands for -> its code. Printable characters only; the glyphs of
+    // the codes that act as controls (7, 9..13, 28..31) are left out so that typing a "♀" never
+    // clears the screen.
+    std::unordered_map<char32_t, std::uint8_t> codes;
+    // How typed bytes are decoded: UTF-8, or one byte per character through byteCharacters
+    // (0 where a byte stands for no character the table knows).
+    bool utf8Input = true;
+    std::array<char32_t, 256> byteCharacters{};
+};
+
+// The locale's encoding for LC_CTYPE as set by the caller; UTF-8 in the C or POSIX locale.
+std::string localeEncoding();
+
+// Builds the tables with iconv. An encoding iconv does not know falls back to UTF-8.
+Charset makeCharset(CodePage codePage, const std::string& encoding);
+
+// The key for one typed character: ASCII and control codes as themselves, other characters by
+// the code page, keyWithoutCode when the code page lacks them.
+Key keyForCharacter(const Charset& charset, char32_t character);
+
+} // namespace kalm

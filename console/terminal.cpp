@@ -1,0 +1,380 @@
+// The terminal and pipe back ends put together: raw mode and signals, the key sources and the
+// one write per console operation. The escape sequences themselves are listed in
+// terminal_output.cpp.
+
+#include "console/terminal.h"
+
+#include "console/break_flag.h"
+#include "console/fault.h"
+#include "console/key_decoder.h"
+#include "console/program_end.h"
+#include "console/terminal_output.h"
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <poll.h>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kalm {
+namespace {
+
+// Set by the signal handlers, acted on by the main flow (service).
+volatile std::sig_atomic_t resizeRequested = 0;
+volatile std::sig_atomic_t suspendRequested = 0;
+volatile std::sig_atomic_t continued = 0;
+
+extern "C" void onBreakSignal(int) {
+    breakRequested = 1;
+}
+extern "C" void onResize(int) {
+    resizeRequested = 1;
+}
+extern "C" void onSuspend(int) {
+    suspendRequested = 1;
+}
+extern "C" void onContinue(int) {
+    continued = 1;
+}
+
+void handle(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a blocked read returns EINTR
+    sigaction(signal, &action, nullptr);
+}
+
+Milliseconds monotonicNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<Milliseconds>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+TerminalSize querySize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+        return {};
+    }
+    return {size.ws_row, size.ws_col};
+}
+
+struct Session {
+    Charset charset;
+    bool inputIsTerminal;
+    bool outputIsTerminal;
+    Console console;
+    TerminalRenderer renderer;
+    PipeWriter pipe;
+    TerminalKeyDecoder terminalKeys;
+    PipeKeyDecoder pipeKeys;
+    std::vector<Key> waiting; // decoded keys not yet taken
+    std::size_t nextWaiting = 0;
+    bool endOfInput = false;
+    bool outputBroken = false;
+    termios original{};
+    bool haveOriginal = false;
+    // Every change made to the terminal pushes what undoes it; leaving runs them backwards.
+    std::vector<std::function<void()>> undo;
+
+    Session(Charset table, bool input, bool output)
+        : charset(std::move(table)), inputIsTerminal(input), outputIsTerminal(output),
+          renderer(charset, TerminalSize{}), pipe(charset), terminalKeys(charset),
+          pipeKeys(charset) {}
+};
+
+Session* activeSession = nullptr;
+
+void send(Session& s, std::string& bytes) {
+    if (!bytes.empty() && !s.outputBroken && !writeAll(STDOUT_FILENO, bytes)) {
+        // Nobody reads the output any more (a closed pipe, a hung-up terminal): end the
+        // program as the break key does.
+        s.outputBroken = true;
+        breakRequested = 1;
+    }
+    bytes.clear();
+}
+
+termios rawMode(const termios& original) {
+    termios raw = original;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
+    // ISIG stays for the interrupt (the break key) and suspend keys.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    raw.c_cc[VQUIT] = _POSIX_VDISABLE; // Ctrl+\ is the character 28
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+void enterTerminal(Session& s) {
+    if (s.inputIsTerminal) {
+        if (!s.haveOriginal) {
+            s.haveOriginal = tcgetattr(STDIN_FILENO, &s.original) == 0;
+        }
+        if (s.haveOriginal) {
+            const termios raw = rawMode(s.original);
+            tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+            s.undo.push_back([&s] { tcsetattr(STDIN_FILENO, TCSADRAIN, &s.original); });
+        }
+    }
+    if (s.outputIsTerminal) {
+        s.renderer.size = querySize();
+        std::string setup = terminalSetupBytes(s.renderer.size);
+        send(s, setup);
+        s.renderer.row = 0; // the region setting homes the cursor on some terminals only
+        s.renderer.column = 0;
+        s.renderer.cursorVisible = false;
+        s.undo.push_back([&s] {
+            std::string restore = terminalRestoreBytes(s.console.screen, s.renderer.size);
+            send(s, restore);
+        });
+    }
+}
+
+void leaveTerminal(Session& s) {
+    if (s.outputIsTerminal) {
+        send(s, s.renderer.out);
+    }
+    while (!s.undo.empty()) {
+        const std::function<void()> action = std::move(s.undo.back());
+        s.undo.pop_back();
+        action();
+    }
+}
+
+void leaveAtExit() {
+    if (activeSession != nullptr) {
+        leaveTerminal(*activeSession);
+    }
+}
+
+void repaint(Session& s) {
+    if (s.outputIsTerminal) {
+        s.renderer.size = querySize();
+        repaintTerminal(s.renderer, s.console.screen);
+        send(s, s.renderer.out);
+    }
+}
+
+// Acts on the signals that the handlers noted: suspend, resume, resize.
+void service(Session& s) {
+    if (suspendRequested) {
+        suspendRequested = 0;
+        leaveTerminal(s);
+        handle(SIGTSTP, SIG_DFL);
+        raise(SIGTSTP); // the process stops here until it is continued
+        handle(SIGTSTP, onSuspend);
+        continued = 0;
+        enterTerminal(s);
+        repaint(s);
+    }
+    if (continued) { // stopped and continued from outside: the shell may have reset the modes
+        continued = 0;
+        if (s.inputIsTerminal && s.haveOriginal) {
+            const termios raw = rawMode(s.original);
+            tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        }
+        repaint(s);
+    }
+    if (resizeRequested) {
+        resizeRequested = 0;
+        repaint(s);
+    }
+}
+
+bool signalNoted() {
+    return breakRequested || suspendRequested || continued || resizeRequested;
+}
+
+enum class Wait : std::uint8_t { Readable, TimedOut, Interrupted };
+
+// Waits for input with the signals blocked except inside ppoll, so that a signal that arrives
+// just before the wait is never missed.
+Wait waitForInput(std::optional<Milliseconds> timeoutMs) {
+    sigset_t blocked;
+    sigset_t previous;
+    sigemptyset(&blocked);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) {
+        sigaddset(&blocked, signal);
+    }
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    Wait result = Wait::Interrupted;
+    if (!signalNoted()) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        timespec timeout{};
+        if (timeoutMs) {
+            timeout.tv_sec = static_cast<time_t>(*timeoutMs / 1000);
+            timeout.tv_nsec = static_cast<long>(*timeoutMs % 1000) * 1000000;
+        }
+        const int ready = ppoll(&input, 1, timeoutMs ? &timeout : nullptr, &previous);
+        result = ready > 0 ? Wait::Readable : ready == 0 ? Wait::TimedOut : Wait::Interrupted;
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return result;
+}
+
+Key nextKey(Session& s) {
+    for (;;) {
+        if (s.nextWaiting < s.waiting.size()) {
+            return s.waiting[s.nextWaiting++];
+        }
+        s.waiting.clear();
+        s.nextWaiting = 0;
+        service(s);
+        if (breakRequested) {
+            return keyBreak;
+        }
+        if (s.endOfInput) {
+            return keyEndOfInput;
+        }
+        std::optional<Milliseconds> timeout;
+        if (s.inputIsTerminal) {
+            if (const auto deadline = s.terminalKeys.deadline()) {
+                timeout = std::max<Milliseconds>(0, *deadline - monotonicNow());
+            }
+        }
+        const Wait wait = waitForInput(timeout);
+        if (wait == Wait::Interrupted) {
+            continue;
+        }
+        if (wait == Wait::TimedOut) {
+            s.terminalKeys.expire(monotonicNow(), s.waiting);
+            continue;
+        }
+        unsigned char bytes[4096];
+        const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (count <= 0) {
+            s.endOfInput = true;
+            if (!s.inputIsTerminal) {
+                s.pipeKeys.finish(s.waiting);
+            }
+            continue;
+        }
+        const Milliseconds now = monotonicNow();
+        for (ssize_t i = 0; i < count; ++i) {
+            if (s.inputIsTerminal) {
+                s.terminalKeys.feed(bytes[i], now, s.waiting);
+            } else {
+                s.pipeKeys.feed(bytes[i], s.waiting);
+            }
+        }
+    }
+}
+
+void discardWaiting(Session& s) {
+    s.waiting.clear();
+    s.nextWaiting = 0;
+    if (s.inputIsTerminal) {
+        s.terminalKeys.reset();
+        tcflush(STDIN_FILENO, TCIFLUSH);
+    }
+}
+
+void observe(Session& s, const ScreenState& screen, const ScreenEvent& event) {
+    if (s.outputIsTerminal) {
+        renderEvent(s.renderer, screen, event);
+        if (event.change == ScreenChange::OperationDone) {
+            send(s, s.renderer.out);
+            service(s);
+        }
+    } else {
+        pipeEvent(s.pipe, screen, event);
+        if (event.change == ScreenChange::OperationDone) {
+            send(s, s.pipe.out);
+        }
+    }
+}
+
+const char* programName() {
+    return program_invocation_short_name;
+}
+
+} // namespace
+
+int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& body) {
+    std::setlocale(LC_CTYPE, "");
+    Session session(makeCharset(codePage, localeEncoding()), isatty(STDIN_FILENO) == 1,
+                    isatty(STDOUT_FILENO) == 1);
+    Session& s = session;
+
+    handle(SIGINT, onBreakSignal);
+    handle(SIGTERM, onBreakSignal);
+    handle(SIGHUP, onBreakSignal);
+    std::signal(SIGPIPE, SIG_IGN); // a closed output is noticed by write
+    if (s.outputIsTerminal) {
+        handle(SIGWINCH, onResize);
+    }
+    if (s.inputIsTerminal || s.outputIsTerminal) {
+        handle(SIGTSTP, onSuspend);
+        handle(SIGCONT, onContinue);
+    }
+
+    activeSession = &s;
+    static const bool atExitRegistered = std::atexit(leaveAtExit) == 0;
+    (void)atExitRegistered;
+    enterTerminal(s);
+
+    s.console.keys.nextKey = [&s] { return nextKey(s); };
+    s.console.keys.discardWaiting = [&s] { discardWaiting(s); };
+    s.console.observer = [&s](const ScreenState& screen, const ScreenEvent& event) {
+        observe(s, screen, event);
+    };
+
+    setArithmeticMode();
+    int status = 0;
+    const char* problem = nullptr;
+    std::string detail;
+    try {
+        body(s.console);
+    } catch (const ProgramEnd&) {
+    } catch (const RunTimeError& error) {
+        problem = "run-time error left unreported";
+        detail = "code " + std::to_string(static_cast<int>(error.code)) + " at " +
+                 std::to_string(error.location);
+    } catch (const std::exception& error) {
+        problem = "unexpected error";
+        detail = error.what();
+    } catch (...) {
+        problem = "unexpected error";
+        detail = "unknown exception";
+    }
+
+    if (!s.outputIsTerminal) {
+        finishPipeOutput(s.pipe, s.console.screen);
+        send(s, s.pipe.out);
+    }
+    leaveTerminal(s);
+    activeSession = nullptr;
+    if (problem != nullptr) {
+        std::fprintf(stderr, "%s: %s: %s\n", programName(), problem, detail.c_str());
+        status = 1;
+    }
+    return status;
+}
+
+} // namespace kalm

@@ -1,0 +1,19 @@
+#pragma once
+// The programs' entry: sets up the back ends for a terminal or a pipe on each side, runs the
+// dialogue on a Console and leaves the terminal as it was found.
+
+#include "console/code_page.h"
+#include "console/console.h"
+
+#include <functional>
+
+namespace kalm {
+
+// Picks the back ends (stdin and stdout, each a terminal or not), installs the signal
+// handling, sets the arithmetic mode and runs `body`. The program's end (ProgramEnd) gives
+// status 0. Any other exception gives a one-line message on stderr and status 1. On every way
+// out the terminal gets back its settings, a visible cursor, the whole screen as scroll region
+// and reset attributes, with the screen's content kept and the cursor after the last output.
+int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& body);
+
+} // namespace kalm

@@ -1,0 +1,67 @@
+#pragma once
+// Showing the screen model on a real terminal, and writing it to a pipe as lines of text.
+// Both follow the Console's observer events and collect bytes in `out`; the caller sends `out`
+// with one write at each OperationDone.
+
+#include "console/code_page.h"
+#include "console/screen.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kalm {
+
+struct TerminalSize {
+    int rows = screenRows;
+    int columns = screenColumns;
+};
+
+// What the terminal is known to show in the cells of the model's area.
+inline constexpr std::uint16_t unknownCell = 0xFFFF;
+
+struct TerminalRenderer {
+    const Charset* charset;
+    TerminalSize size;
+    std::array<std::array<std::uint16_t, screenColumns>, screenRows> shown;
+    int row = 0;    // where the terminal's cursor stands; 0 when we cannot tell
+    int column = 0; //
+    bool cursorVisible = false;
+    std::string out;
+
+    TerminalRenderer(const Charset& table, TerminalSize terminalSize)
+        : charset(&table), size(terminalSize) {
+        for (auto& cells : shown) {
+            cells.fill(unknownCell);
+        }
+    }
+};
+
+// The rows 1..this row scroll on the terminal: 24, or fewer on a smaller terminal.
+int scrollBottom(const TerminalSize& size);
+
+// The changes that the program makes to the terminal when it starts, and their undoing.
+std::string terminalSetupBytes(const TerminalSize& size); // autowrap off, cursor hidden, region
+std::string terminalRestoreBytes(const ScreenState& screen, const TerminalSize& size);
+
+void renderEvent(TerminalRenderer& renderer, const ScreenState& screen, const ScreenEvent& event);
+// Clears the terminal and draws the whole model again (after a resize or a resume).
+void repaintTerminal(TerminalRenderer& renderer, const ScreenState& screen);
+
+// A pipe gets each row as one line of text (trailing blanks dropped) once the cursor leaves
+// it, and no escape sequences.
+struct PipeWriter {
+    const Charset* charset;
+    int openRow = 1;             // the cursor's row, not yet written
+    bool openRowWritten = false; // something was stored on it since the cursor came
+    std::array<std::uint8_t, screenColumns> openRowCodes{};
+    std::string out;
+
+    explicit PipeWriter(const Charset& table) : charset(&table) {}
+};
+
+void pipeEvent(PipeWriter& writer, const ScreenState& screen, const ScreenEvent& event);
+// At the end: the cursor's row, unless it is blank.
+void finishPipeOutput(PipeWriter& writer, const ScreenState& screen);
+
+} // namespace kalm
