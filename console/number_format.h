@@ -1,15 +1,59 @@
 #pragma once
 // The free numeric text of a number and fixed-point field patterns such as "###.##".
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace kalm {
 
 // 2 -> " 2 ", -0.25 -> "-.25 ", 0.05 -> " 5E-002 ".
+// A NaN or an infinity (which the program never passes) gives " NaN ", " Inf " or "-Inf ".
 std::string formatNumber(double number);
 
 // Literal prefix, the field right-aligned (or "%" and the free text), literal suffix.
 std::string formatUsing(std::string_view pattern, double number);
+
+// A field pattern taken apart: " ###.##" -> prefix " ", 3 integer positions, the point,
+// 2 decimal positions, no suffix.
+struct FieldPattern {
+    std::string_view prefix;
+    int integerPositions = 0;
+    bool hasPoint = false;
+    int decimalPositions = 0;
+    std::string_view suffix;
+
+    constexpr int width() const { return integerPositions + (hasPoint ? 1 : 0) + decimalPositions; }
+};
+
+// pattern := prefix field suffix; field := "#"* ["." "#"*], starting at the first "#" or at a
+// "." directly followed by "#". A pattern without a field is all prefix: a field of width 0,
+// into which no number fits.
+constexpr FieldPattern parseFieldPattern(std::string_view pattern) {
+    const auto startsField = [pattern](std::size_t at) {
+        return pattern[at] == '#' ||
+               (pattern[at] == '.' && at + 1 < pattern.size() && pattern[at + 1] == '#');
+    };
+    std::size_t at = 0;
+    while (at < pattern.size() && !startsField(at)) {
+        ++at;
+    }
+    FieldPattern field;
+    field.prefix = pattern.substr(0, at);
+    while (at < pattern.size() && pattern[at] == '#') {
+        ++field.integerPositions;
+        ++at;
+    }
+    if (at < pattern.size() && pattern[at] == '.') {
+        field.hasPoint = true;
+        ++at;
+        while (at < pattern.size() && pattern[at] == '#') {
+            ++field.decimalPositions;
+            ++at;
+        }
+    }
+    field.suffix = pattern.substr(at);
+    return field;
+}
 
 } // namespace kalm
