@@ -138,6 +138,10 @@ TEST(ReadNumericField, OneRoundingUpToEighteenPowersOfTen) {
         {"123456789012345678E-18", 123456789012345678.0L / 1e18L, anyPosition},
         {".123456789012345678", 123456789012345678.0L / 1e18L, anyPosition},
         {"0.1", 0.1L, anyPosition},
+        {"0.9", 0.9L, anyPosition},
+        {"3E-5", 3e-5L, anyPosition},
+        {"1.49E-6", 1.49e-6L, anyPosition},
+        {"0.0000007", 7e-7L, anyPosition},
         {"144.3", 144.3L, anyPosition},
         {"7E18", 7e18L, anyPosition},
         {"123456789012345678E18", 123456789012345678.0L * 1e18L, anyPosition},
@@ -227,6 +231,7 @@ TEST_F(ToChoiceInteger, RoundsToNearestTiesToEven) {
 
 TEST_F(ToChoiceInteger, OutOfRangeIsAnOverflow) {
     const long double cases[] = {32767.5L,
+                                 32768,
                                  40000,
                                  -32769,
                                  -32768.500001L,
