@@ -5,7 +5,9 @@ namespace {
 
 constexpr std::uint8_t escape = 0x1B;
 
-enum class Utf8Step : std::uint8_t { NeedMore, Done, Invalid };
+// Invalid: the byte cannot continue the character; Rejected: the complete sequence stands for
+// no character (overlong, surrogate, beyond U+10FFFF).
+enum class Utf8Step : std::uint8_t { NeedMore, Done, Invalid, Rejected };
 
 // Starts a character on a lead byte of two to four bytes; false for any other byte.
 bool startUtf8(Utf8Reader& reader, std::uint8_t byte) {
@@ -32,7 +34,7 @@ Utf8Step continueUtf8(Utf8Reader& reader, std::uint8_t byte) {
     const char32_t v = reader.value;
     const bool overlong = (reader.length == 3 && v < 0x800) || (reader.length == 4 && v < 0x10000);
     const bool outOfRange = v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF);
-    return overlong || outOfRange ? Utf8Step::Invalid : Utf8Step::Done;
+    return overlong || outOfRange ? Utf8Step::Rejected : Utf8Step::Done;
 }
 
 // A byte outside any sequence, shared by both decoders. Returns false when the byte starts a
@@ -117,6 +119,10 @@ void TerminalKeyDecoder::feed(std::uint8_t byte, Milliseconds now, std::vector<K
                                         : keyForCharacter(*charset, character.value));
             state = State::Ground;
             return;
+        case Utf8Step::Rejected:
+            keys.push_back(keyWithoutCode);
+            state = State::Ground;
+            return;
         case Utf8Step::Invalid:
             keys.push_back(keyWithoutCode);
             state = State::Ground;
@@ -160,6 +166,9 @@ void PipeKeyDecoder::feed(std::uint8_t byte, std::vector<Key>& keys) {
             return;
         case Utf8Step::Done:
             keys.push_back(keyForCharacter(*charset, character.value));
+            return;
+        case Utf8Step::Rejected:
+            keys.push_back(keyWithoutCode);
             return;
         case Utf8Step::Invalid:
             character.remaining = 0;

@@ -1,0 +1,493 @@
+// The terminal and pipe back ends: key decoding, the code page tables, the pipe transcript and
+// the terminal repaint, the last checked against a small emulator of the sequences we send.
+
+#include "console/code_page.h"
+#include "console/input.h"
+#include "console/key_decoder.h"
+#include "console/output.h"
+#include "console/program_end.h"
+#include "console/terminal_output.h"
+#include "console_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kalm {
+namespace {
+
+using testing::ScriptedConsole;
+
+const Charset& cp866Utf8() {
+    static const Charset charset = makeCharset(CodePage::Cp866, "UTF-8");
+    return charset;
+}
+const Charset& cp437Utf8() {
+    static const Charset charset = makeCharset(CodePage::Cp437, "UTF-8");
+    return charset;
+}
+
+std::vector<Key> decodeTerminal(const Charset& charset, const std::string& bytes,
+                                Milliseconds settleAt = 1000) {
+    TerminalKeyDecoder decoder(charset);
+    std::vector<Key> keys;
+    for (const char c : bytes) {
+        decoder.feed(static_cast<std::uint8_t>(c), 0, keys);
+    }
+    decoder.expire(settleAt, keys);
+    return keys;
+}
+
+struct TerminalCase {
+    const char* bytes;
+    std::vector<Key> keys;
+};
+
+TEST(TerminalKeyDecoder, TurnsByteSequencesIntoKeys) {
+    const std::vector<TerminalCase> cases = {
+        {"\r", {keyEnter}},
+        {"\x7f\x08", {keyBackspace, keyBackspace}},
+        {"\x1b[D", {keyLeft}},
+        {"\x1bOD", {keyLeft}},
+        {"\x1b", {keyEsc}},
+        {"\x1b\x1b[D", {keyEsc, keyLeft}},
+        {"\x1b[A\x1b[C\x1b[H\x1b[F",
+         {keyWithoutCode, keyWithoutCode, keyWithoutCode, keyWithoutCode}},
+        {"\x1b[1;5D", {keyWithoutCode}},      // Ctrl+Left is not Left
+        {"\x1b[15~x", {keyWithoutCode, 'x'}}, // F5, then a character
+        {"\x1b[24~\x1b[3~\x1b[5~", {keyWithoutCode, keyWithoutCode, keyWithoutCode}},
+        {"\x1bOP\x1bOQ", {keyWithoutCode, keyWithoutCode}}, // F1, F2
+        {"\x1b[[A", {keyWithoutCode}},                      // Linux console F1
+        {"\x1bx", {keyWithoutCode}},                        // Alt+x
+        {"\x1b\xd0\xbf", {keyWithoutCode}},                 // Alt+п, consumed whole
+        {"\x1b[1\r", {keyWithoutCode, keyEnter}},           // a broken sequence
+        {"\x1b[", {keyWithoutCode}},                        // Alt+[ with nothing after
+        {"\xd0\x9f\xd1\x8f", {0x8F, 0xEF}},                 // "Пя" in code page 866
+        {"\xe2\x82\xac", {keyWithoutCode}},                 // "€" is not in code page 866
+        {"\xe2\x96\x92", {0xB1}},                           // "▒"
+        {"\xe2\x98\xba\xe2\x99\x80", {1, keyWithoutCode}},  // "☺" is code 1; "♀" would clear
+        {"\x01\x09\x0a\x1c\x11\x13", {1, 9, 10, 28, 17, 19}},
+        {"\xff\xd0x", {keyWithoutCode, keyWithoutCode, 'x'}}, // invalid UTF-8
+        {"\xe0\x80\x80", {keyWithoutCode}},                   // overlong, consumed whole
+    };
+    for (const TerminalCase& c : cases) {
+        EXPECT_EQ(decodeTerminal(cp866Utf8(), c.bytes), c.keys) << "bytes: " << c.bytes;
+    }
+    EXPECT_EQ(decodeTerminal(cp437Utf8(), "\xc3\xa9\xd0\x9f"),
+              (std::vector<Key>{130, keyWithoutCode}));
+}
+
+TEST(TerminalKeyDecoder, LoneEscapeWaitsForItsTimeout) {
+    TerminalKeyDecoder decoder(cp866Utf8());
+    std::vector<Key> keys;
+    decoder.feed(0x1B, 100, keys);
+    ASSERT_EQ(decoder.deadline(), 100 + escapeTimeoutMs);
+    decoder.expire(100 + escapeTimeoutMs - 1, keys);
+    EXPECT_TRUE(keys.empty());
+    decoder.feed('5', 110, keys); // within the timeout: Alt+5
+    EXPECT_EQ(keys, (std::vector<Key>{keyWithoutCode}));
+    EXPECT_FALSE(decoder.deadline());
+
+    keys.clear();
+    decoder.feed(0x1B, 200, keys);
+    decoder.expire(200 + escapeTimeoutMs, keys);
+    decoder.feed('5', 300, keys); // after it: Esc, then the digit
+    EXPECT_EQ(keys, (std::vector<Key>{keyEsc, '5'}));
+}
+
+TEST(PipeKeyDecoder, LineEndsAndEditingBytes) {
+    const std::vector<TerminalCase> cases = {
+        {"1\n2", {'1', keyEnter, '2'}},
+        {"1\r\n2", {'1', keyEnter, '2'}},
+        {"1\r2", {'1', keyEnter, '2'}},
+        {"\r\r\n\n", {keyEnter, keyEnter, keyEnter}},
+        {"\x1b[D", {keyEsc, '[', 'D'}}, // no sequences from a pipe
+        {"\x08\x7f\x09", {keyBackspace, keyBackspace, 9}},
+        {"\xd0\x9f\r\n", {0x8F, keyEnter}},
+        {"\xd0", {keyWithoutCode}}, // cut off by the end of input
+    };
+    for (const TerminalCase& c : cases) {
+        PipeKeyDecoder decoder(cp866Utf8());
+        std::vector<Key> keys;
+        for (const char byte : std::string(c.bytes)) {
+            decoder.feed(static_cast<std::uint8_t>(byte), keys);
+        }
+        decoder.finish(keys);
+        EXPECT_EQ(keys, c.keys) << "bytes: " << c.bytes;
+    }
+}
+
+TEST(Charset, GlyphsCarryNoControlByte) {
+    for (const CodePage page : {CodePage::Cp437, CodePage::Cp866}) {
+        for (const char* encoding : {"UTF-8", "KOI8-R", "CP866", "ISO-8859-1", "no-such-code"}) {
+            const Charset charset = makeCharset(page, encoding);
+            for (int code = 0; code < 256; ++code) {
+                const std::string& glyph = charset.glyphs[static_cast<std::size_t>(code)];
+                ASSERT_FALSE(glyph.empty());
+                for (const char byte : glyph) {
+                    const auto b = static_cast<unsigned char>(byte);
+                    EXPECT_TRUE(b >= 0x20 && b != 0x7F) << encoding << " code " << code;
+                }
+            }
+        }
+    }
+}
+
+TEST(Charset, ShowsCodePageAndPcGlyphs) {
+    const Charset& ru = cp866Utf8();
+    EXPECT_EQ(ru.glyphs[0x8F], "П");
+    EXPECT_EQ(ru.glyphs[0xEF], "я");
+    EXPECT_EQ(ru.glyphs[0], " ");
+    EXPECT_EQ(ru.glyphs[1], "☺");
+    EXPECT_EQ(ru.glyphs[27], "←");
+    EXPECT_EQ(ru.glyphs[127], "⌂");
+    EXPECT_EQ(cp437Utf8().glyphs[0x82], "é");
+
+    // A KOI8-R terminal shows the same letters through its own bytes, and types them so.
+    const Charset koi8 = makeCharset(CodePage::Cp866, "KOI8-R");
+    EXPECT_EQ(koi8.glyphs[0x8F], "\xF0");
+    EXPECT_EQ(koi8.glyphs[1], "?"); // KOI8-R has no "☺"
+    EXPECT_FALSE(koi8.utf8Input);
+    EXPECT_EQ(decodeTerminal(koi8, "\xF0\xD1"), (std::vector<Key>{0x8F, 0xEF}));
+}
+
+// --- the pipe transcript --------------------------------------------------------------------
+
+struct PipedConsole : ScriptedConsole {
+    PipeWriter writer{cp437Utf8()};
+    std::string output;
+
+    explicit PipedConsole(std::vector<Key> keys = {}) : ScriptedConsole(std::move(keys)) {
+        console.observer = [this](const ScreenState& screen, const ScreenEvent& event) {
+            pipeEvent(writer, screen, event);
+            if (event.change == ScreenChange::OperationDone) {
+                output += writer.out;
+                writer.out.clear();
+            }
+        };
+    }
+    std::string finish() {
+        finishPipeOutput(writer, console.screen);
+        output += writer.out;
+        writer.out.clear();
+        return output;
+    }
+};
+
+TEST(PipeWriter, WritesEachRowWhenTheCursorLeavesIt) {
+    PipedConsole piped(testing::typed("12\r"));
+    Console& console = piped.console;
+    clearScreen(console);
+    endLine(console);
+    writeText(console, "Title   ");
+    endLine(console);
+    writeText(console, "Frequency");
+    EXPECT_EQ(piped.output, "\nTitle\n"); // the prompt row is still open
+    inputLine(console, "", true);
+    writeText(console, "Next");
+    EXPECT_EQ(piped.finish(), "\nTitle\nFrequency? 12\nNext\n");
+}
+
+TEST(PipeWriter, BlankCursorRowAtTheEndIsNotWritten) {
+    PipedConsole piped;
+    clearScreen(piped.console);
+    writeText(piped.console, "last");
+    endLine(piped.console);
+    EXPECT_EQ(piped.finish(), "last\n");
+}
+
+TEST(PipeWriter, ScrollingAndWrappingKeepEveryRow) {
+    PipedConsole piped;
+    Console& console = piped.console;
+    clearScreen(console);
+    std::string expected;
+    for (int n = 1; n <= 30; ++n) {
+        writeText(console, "line " + std::to_string(n));
+        endLine(console);
+        expected += "line " + std::to_string(n) + "\n";
+    }
+    putText(console, std::string(80, 'a') + "bc"); // wraps on the bottom row
+    expected += std::string(80, 'a') + "\nbc\n";
+    EXPECT_EQ(piped.finish(), expected);
+}
+
+TEST(PipeWriter, RowComesAgainWhenTheCursorReturnsAndLeaves) {
+    // 81 characters wrap; two Backspaces erase back across the wrap; Enter ends the line.
+    std::vector<Key> keys = testing::typed(std::string(81, 'x'));
+    keys.push_back(keyBackspace);
+    keys.push_back(keyBackspace);
+    keys.push_back(keyEnter);
+    PipedConsole piped(keys);
+    clearScreen(piped.console);
+    inputLine(piped.console, "", false);
+    const std::string full = std::string(80, 'x');
+    const std::string shortened = std::string(79, 'x');
+    // Row 1 is left at the wrap; the second Backspace goes back to it (row 2, erased, is
+    // written blank), its space in column 80 wraps and leaves row 1 again, the cursor comes
+    // back, and Enter leaves it for good. The blank row 2 the cursor ends on is not written.
+    EXPECT_EQ(piped.finish(), full + "\n\n" + shortened + "\n\n" + shortened + "\n");
+}
+
+// --- the terminal repaint -------------------------------------------------------------------
+
+// Interprets exactly the sequences of the back end's table on a grid of the given size, with
+// autowrap off; any other control byte is a failure.
+struct Emulator {
+    int rows;
+    int columns;
+    std::vector<std::vector<std::string>> cells;
+    int row = 1;
+    int column = 1;
+    int top = 1;
+    int bottom;
+    bool cursorVisible = true;
+    int beeps = 0;
+    std::vector<std::string> problems;
+
+    Emulator(int r, int c)
+        : rows(r), columns(c), cells(static_cast<std::size_t>(r),
+                                     std::vector<std::string>(static_cast<std::size_t>(c), " ")),
+          bottom(r) {}
+
+    std::string& at(int r, int c) {
+        return cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)];
+    }
+    void scrollUp() {
+        for (int r = top; r < bottom; ++r) {
+            cells[static_cast<std::size_t>(r - 1)] = cells[static_cast<std::size_t>(r)];
+        }
+        cells[static_cast<std::size_t>(bottom - 1)].assign(static_cast<std::size_t>(columns), " ");
+    }
+    void feed(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (b == 0x1B) {
+                i = sequence(bytes, i + 1);
+                continue;
+            }
+            ++i;
+            if (b == '\r') {
+                column = 1;
+            } else if (b == '\n') {
+                if (row == bottom) {
+                    scrollUp();
+                } else if (row < rows) {
+                    ++row;
+                }
+            } else if (b == '\b') {
+                column = std::max(1, column - 1);
+            } else if (b == '\a') {
+                ++beeps;
+            } else if (b < 0x20 || b == 0x7F) {
+                problems.push_back("control byte " + std::to_string(b));
+            } else {
+                std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+                at(row, column) = bytes.substr(i - 1, length);
+                i += length - 1;
+                column = std::min(columns, column + 1);
+            }
+        }
+    }
+    std::size_t sequence(const std::string& bytes, std::size_t i) {
+        if (i >= bytes.size() || bytes[i] != '[') {
+            problems.push_back("ESC without [");
+            return i;
+        }
+        ++i;
+        const bool privateMode = i < bytes.size() && bytes[i] == '?';
+        i += privateMode ? 1 : 0;
+        std::vector<int> parameters{0};
+        bool any = false;
+        for (; i < bytes.size() &&
+               (std::isdigit(static_cast<unsigned char>(bytes[i])) || bytes[i] == ';');
+             ++i) {
+            any = true;
+            if (bytes[i] == ';') {
+                parameters.push_back(0);
+            } else {
+                parameters.back() = parameters.back() * 10 + (bytes[i] - '0');
+            }
+        }
+        const char final = bytes[i++];
+        auto parameter = [&](std::size_t n, int fallback) {
+            return n < parameters.size() && parameters[n] != 0 ? parameters[n] : fallback;
+        };
+        if (privateMode) {
+            if (parameters[0] == 25) {
+                cursorVisible = final == 'h';
+            }
+        } else if (final == 'H') {
+            row = std::min(rows, parameter(0, 1));
+            column = std::min(columns, parameter(1, 1));
+        } else if (final == 'C') {
+            column = std::min(columns, column + parameter(0, 1));
+        } else if (final == 'K') {
+            for (int c = column; c <= columns; ++c) {
+                at(row, c) = " ";
+            }
+        } else if (final == 'J' && parameters[0] == 2) {
+            for (auto& line : cells) {
+                line.assign(static_cast<std::size_t>(columns), " ");
+            }
+        } else if (final == 'r') {
+            top = any ? parameter(0, 1) : 1;
+            bottom = any ? parameter(1, rows) : rows;
+            row = 1;
+            column = 1;
+        } else if (final != 'm') {
+            problems.push_back(std::string("unknown sequence ") + final);
+        }
+        return i;
+    }
+};
+
+struct RenderedConsole : ScriptedConsole {
+    TerminalRenderer renderer;
+    Emulator terminal;
+    std::vector<std::string> writes; // one per console operation
+    bool checkEveryOperation = true;
+
+    explicit RenderedConsole(std::vector<Key> keys = {}, TerminalSize size = {})
+        : ScriptedConsole(std::move(keys)), renderer(cp866Utf8(), size),
+          terminal(size.rows, size.columns) {
+        terminal.feed(terminalSetupBytes(size));
+        console.observer = [this](const ScreenState& screen, const ScreenEvent& event) {
+            renderEvent(renderer, screen, event);
+            if (event.change == ScreenChange::OperationDone) {
+                writes.push_back(renderer.out);
+                terminal.feed(renderer.out);
+                renderer.out.clear();
+                if (checkEveryOperation) {
+                    expectShowsModel();
+                }
+            }
+        };
+    }
+
+    void expectShowsModel() {
+        ASSERT_TRUE(terminal.problems.empty()) << terminal.problems.front();
+        for (int row = 1; row <= std::min(terminal.rows, screenRows); ++row) {
+            std::string shown;
+            std::string model;
+            for (int column = 1; column <= std::min(terminal.columns, screenColumns); ++column) {
+                shown += terminal.at(row, column);
+                model += renderer.charset->glyphs[cellAt(console.screen, row, column).code];
+            }
+            ASSERT_EQ(shown, model) << "row " << row << " after write " << writes.size();
+        }
+        if (console.screen.cursorShown) {
+            EXPECT_TRUE(terminal.cursorVisible);
+            // A terminal smaller than the model shows the cursor at its edge.
+            EXPECT_EQ(terminal.row, std::min(terminal.rows, console.screen.cursorRow));
+            EXPECT_EQ(terminal.column, std::min(terminal.columns, console.screen.cursorColumn));
+        } else {
+            EXPECT_FALSE(terminal.cursorVisible);
+        }
+    }
+};
+
+// Lines, scrolling, wraps on the bottom row, the line editor's erasing and control codes.
+void busyDialogue(Console& console) {
+    clearScreen(console);
+    for (int n = 1; n <= 26; ++n) {
+        writeText(console, "Row number " + std::to_string(n) + " \x8f\xe0\xa8\xa2\xa5\xe2");
+        endLine(console);
+    }
+    writeText(console, std::string(100, '*'));
+    writeText(console, "Value");
+    inputLine(console, "", true);
+    inputLine(console, "Choice ", false);
+    inputLine(console, "", true);
+}
+
+std::vector<Key> busyKeys() {
+    std::vector<Key> keys = testing::typed("12");
+    keys.insert(keys.end(), {keyBackspace, keyLeft, '7', keyWithoutCode, 9, '8', 28, 28, '9'});
+    keys.push_back(keyEnter);
+    const std::vector<Key> longLine = testing::typed(std::string(200, 'w'));
+    keys.insert(keys.end(), longLine.begin(), longLine.end());
+    keys.insert(keys.end(), {keyEsc, '3', 29, 29, 30, 'u', 31, 7, keyEnter});
+    keys.insert(keys.end(), {'1', 13, '2', 12, '4', keyEnter});
+    return keys;
+}
+
+TEST(TerminalRenderer, TerminalShowsTheModelAfterEveryOperation) {
+    RenderedConsole rendered(busyKeys());
+    busyDialogue(rendered.console);
+    EXPECT_EQ(rendered.terminal.beeps, 1);
+}
+
+TEST(TerminalRenderer, SmallTerminalShowsTheTopLeftPart) {
+    RenderedConsole rendered(busyKeys(), TerminalSize{20, 60});
+    busyDialogue(rendered.console);
+}
+
+TEST(TerminalRenderer, RepaintAfterResizeShowsTheModel) {
+    RenderedConsole rendered(testing::typed("12"), TerminalSize{20, 60});
+    rendered.checkEveryOperation = false;
+    EXPECT_THROW(busyDialogue(rendered.console), ProgramEnd); // the script runs out
+    rendered.renderer.size = TerminalSize{30, 100};
+    rendered.terminal = Emulator(30, 100);
+    repaintTerminal(rendered.renderer, rendered.console.screen);
+    rendered.terminal.feed(rendered.renderer.out);
+    rendered.expectShowsModel();
+}
+
+TEST(TerminalRenderer, TypedControlCodesNeverReachTheTerminal) {
+    RenderedConsole rendered;
+    clearScreen(rendered.console);
+    rendered.writes.clear();
+    putText(rendered.console, "\x1b[2J\x1b]0;title\x1b\x08\x1b[31m\x7f\x9b");
+    ASSERT_EQ(rendered.writes.size(), 1U);
+    EXPECT_EQ(rendered.writes[0].find('\x1b'), std::string::npos) << rendered.writes[0];
+    EXPECT_EQ(rendered.writes[0].find('\x08'), std::string::npos);
+    EXPECT_EQ(rendered.writes[0].substr(0, 3), "←");
+}
+
+TEST(TerminalRenderer, EchoCostsAboutOneBytePerKey) {
+    std::vector<Key> keys = testing::typed("432");
+    keys.push_back(keyBackspace);
+    const std::vector<Key> more = testing::typed(std::string(250, '5'));
+    keys.insert(keys.end(), more.begin(), more.end());
+    keys.push_back(keyEsc);
+    keys.push_back(keyEnter);
+    RenderedConsole rendered(keys);
+    clearScreen(rendered.console);
+    writeText(rendered.console, "Frequency (MHz)");
+    rendered.writes.clear();
+    inputLine(rendered.console, "", true);
+    // The prompt "? " with the cursor shown, then one write per key.
+    const std::vector<std::string>& w = rendered.writes;
+    ASSERT_EQ(w.size(), 1U + keys.size());
+    EXPECT_EQ(w[0], "? \x1b[?25h");
+    EXPECT_EQ(w[1], "4");
+    EXPECT_EQ(w[3], "2");
+    EXPECT_EQ(w[4], "\b \b");
+    std::size_t typedBytes = 0;
+    for (std::size_t i = 5; i < 5 + 250; ++i) {
+        typedBytes += w[i].size();
+    }
+    EXPECT_LE(typedBytes, 250U + 2 * 8); // a cursor move at each of the two wraps
+    EXPECT_LE(w[255].size(), 40U) << "Esc erasing 252 characters";
+    EXPECT_EQ(w.back(), "\x1b[?25l"); // Enter: the line end costs nothing until text follows
+}
+
+TEST(TerminalRenderer, BottomRowScrollsTheRegionAndKeepsRow25) {
+    RenderedConsole rendered;
+    clearScreen(rendered.console);
+    for (int n = 0; n < 23; ++n) {
+        endLine(rendered.console);
+    }
+    writeText(rendered.console, "bottom");
+    rendered.writes.clear();
+    endLine(rendered.console);
+    writeText(rendered.console, "next");
+    ASSERT_EQ(rendered.writes.size(), 2U);
+    EXPECT_EQ(rendered.writes[0], "\r\n"); // the region's own scroll
+    EXPECT_EQ(rendered.writes[1], "next");
+    EXPECT_EQ(rendered.terminal.at(23, 1), "b");
+}
+
+} // namespace
+} // namespace kalm
