@@ -1,9 +1,9 @@
-# Thin wrapper over CMake: `make test`, `make run`, `make run-ru`, `make bench`.
+# Thin wrapper over CMake: `make test`, `make run`, `make run-ru`, `make bench`, `make package`.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build test run run-ru bench clean
+.PHONY: all configure build test run run-ru bench package clean
 
 all: build
 
@@ -24,6 +24,10 @@ run-ru: build
 
 bench: build
 	$(BUILD)/bench/model_bench
+
+# The Debian package of both programs and their manual pages, written into $(BUILD).
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD)
