@@ -22,8 +22,8 @@ inline constexpr Key keyBreak = 1005;       // the break key was pressed while w
 inline constexpr Key keyEndOfInput = 1006;  // a pipe ran dry; ends the program as a break does
 
 struct KeySource {
-    std::function<Key()> nextKey;          // blocks until a key is there
-    std::function<void()> discardWaiting;  // drops keys typed ahead
+    std::function<Key()> nextKey;         // blocks until a key is there
+    std::function<void()> discardWaiting; // drops keys typed ahead
 };
 
 using ScreenObserver = std::function<void(const ScreenState&, const ScreenEvent&)>;

@@ -6,6 +6,8 @@ namespace kalm {
 
 struct ProgramEnd {};
 
-[[noreturn]] inline void endProgram() { throw ProgramEnd{}; }
+[[noreturn]] inline void endProgram() {
+    throw ProgramEnd{};
+}
 
 } // namespace kalm

@@ -1,1 +1,352 @@
-// placeholder
+#include "dialogue/dialogue.h"
+
+#include "console/fault.h"
+#include "console/input.h"
+#include "console/output.h"
+#include "console/program_end.h"
+#include "model/correction.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace kalm {
+
+namespace {
+
+// Everything the dialogue holds for the whole run.
+struct DialogueData {
+    DesignInputs inputs{};
+    float wavelengthMm = 0.0f;
+    std::int16_t warningChoice = 0;
+    std::int16_t closingChoice = 0;
+    CorrectionResult result{};
+    DialogueState warnedState = DialogueState::ElementDiameterEntry;
+};
+
+struct DimensionBounds {
+    std::optional<float> lowerMm;
+    std::optional<float> upperMm;
+};
+
+// One bound as the interval line shows it: its pattern and the text written after it.
+struct ShownBound {
+    bool upper;
+    std::string_view Edition::*pattern;
+    MessageId following;
+};
+
+enum class SignTest : std::uint8_t {
+    MustBePositive,    // fails when 0 >= value
+    MustNotBeNegative, // fails when 0 > value
+};
+
+// What differs between the four dimension states; one procedure runs them all.
+struct DimensionStep {
+    DialogueState state;
+    float DesignInputs::*quantity;
+    DimensionBounds (*bounds)(const DesignInputs&, float wavelengthMm);
+    MessageId label;
+    std::array<std::optional<ShownBound>, 2> shown;
+    SignTest signTest;
+    MessageId message;
+    DialogueState (*following)(const DesignInputs&);
+    int faultLocations; // the first of the state's block of six
+};
+
+DimensionBounds elementDiameterBounds(const DesignInputs&, float wavelengthMm) {
+    const ElementDiameterInterval interval = elementDiameterInterval(wavelengthMm);
+    return {interval.elementDiameterMinMm, interval.elementDiameterMaxMm};
+}
+
+DimensionBounds boomDiameterBounds(const DesignInputs& inputs, float wavelengthMm) {
+    const BoomDiameterInterval interval =
+        boomDiameterInterval(inputs.elementDiameterMm, wavelengthMm);
+    return {interval.boomDiameterMinMm, interval.boomDiameterMaxMm};
+}
+
+DimensionBounds endDistanceBounds(const DesignInputs& inputs, float wavelengthMm) {
+    return {endDistanceMinimum(inputs.boomDiameterMm, wavelengthMm), std::nullopt};
+}
+
+DimensionBounds gapBounds(const DesignInputs& inputs, float wavelengthMm) {
+    return {std::nullopt, gapMaximum(inputs.boomDiameterMm, wavelengthMm)};
+}
+
+// clang-format off
+constexpr std::array<DimensionStep, 4> dimensionSteps{{
+    {DialogueState::ElementDiameterEntry, &DesignInputs::elementDiameterMm, elementDiameterBounds,
+     MSG_ELEMENT_DIAMETER_LABEL,
+     {ShownBound{false, &Edition::intervalLowerPattern, MSG_INTERVAL_TO},
+      ShownBound{true, &Edition::intervalUpperPattern, MSG_INTERVAL_CLOSE}},
+     SignTest::MustBePositive, MSG_DIAMETER_NOT_POSITIVE,
+     [](const DesignInputs&) { return DialogueState::BoomDiameterEntry; },
+     LOC_ELEMENT_DIAMETER},
+    {DialogueState::BoomDiameterEntry, &DesignInputs::boomDiameterMm, boomDiameterBounds,
+     MSG_BOOM_DIAMETER_LABEL,
+     {ShownBound{false, &Edition::intervalLowerPattern, MSG_INTERVAL_TO},
+      ShownBound{true, &Edition::intervalUpperPattern, MSG_INTERVAL_CLOSE}},
+     SignTest::MustBePositive, MSG_DIAMETER_NOT_POSITIVE,
+     [](const DesignInputs&) { return DialogueState::EndDistanceEntry; },
+     LOC_BOOM_DIAMETER},
+    {DialogueState::EndDistanceEntry, &DesignInputs::endDistanceMm, endDistanceBounds,
+     MSG_END_DISTANCE_LABEL,
+     {ShownBound{false, &Edition::endDistancePattern, MSG_INTERVAL_CLOSE}, std::nullopt},
+     SignTest::MustBePositive, MSG_END_DISTANCE_NOT_POSITIVE,
+     [](const DesignInputs& inputs) {
+         return inputs.method == NearBoom ? DialogueState::GapEntry : DialogueState::Computation;
+     },
+     LOC_END_DISTANCE},
+    {DialogueState::GapEntry, &DesignInputs::gapMm, gapBounds,
+     MSG_GAP_LABEL,
+     {ShownBound{true, &Edition::gapPattern, MSG_INTERVAL_CLOSE}, std::nullopt},
+     SignTest::MustNotBeNegative, MSG_GAP_NEGATIVE,
+     [](const DesignInputs&) { return DialogueState::Computation; },
+     LOC_GAP},
+}};
+// clang-format on
+
+const DimensionStep* dimensionStepFor(DialogueState state) {
+    for (const DimensionStep& step : dimensionSteps) {
+        if (step.state == state) {
+            return &step;
+        }
+    }
+    return nullptr;
+}
+
+class Dialogue {
+public:
+    Dialogue(Console& console, const Edition& edition) : console_(console), edition_(edition) {}
+
+    [[noreturn]] void run() {
+        DialogueState state = DialogueState::Title;
+        for (;;) {
+            state = step(state);
+        }
+    }
+
+private:
+    DialogueState step(DialogueState state) {
+        switch (state) {
+        case DialogueState::Title:
+            return title();
+        case DialogueState::MethodMenu:
+            return methodMenu();
+        case DialogueState::MethodEcho:
+            return methodEcho();
+        case DialogueState::FrequencyEntry:
+            return frequencyEntry();
+        case DialogueState::ElementDiameterEntry:
+        case DialogueState::BoomDiameterEntry:
+        case DialogueState::EndDistanceEntry:
+        case DialogueState::GapEntry:
+            return dimensionEntry(*dimensionStepFor(state));
+        case DialogueState::OutOfIntervalWarning:
+            return outOfIntervalWarning();
+        case DialogueState::Computation:
+            return computation();
+        case DialogueState::ResultDisplay:
+            return resultDisplay();
+        case DialogueState::ClosingMenu:
+            return closingMenu();
+        case DialogueState::Finished:
+            break;
+        }
+        endProgram();
+    }
+
+    void writeLine(MessageId id) {
+        writeText(console_, text(edition_, id));
+        endLine(console_);
+    }
+
+    void writeIfPresent(MessageId id) {
+        if (hasText(edition_, id)) {
+            writeText(console_, text(edition_, id));
+        }
+    }
+
+    // One answer read at a menu prompt, rounded to a choice.
+    std::int16_t readChoice(MessageId prompt, bool withQuestionMark, int location) {
+        inputLine(console_, text(edition_, prompt), withQuestionMark);
+        const std::int16_t choice = toChoiceInteger(readNumericField(console_.line));
+        checkFaults(location);
+        return choice;
+    }
+
+    DialogueState title() {
+        clearScreen(console_);
+        endLine(console_);
+        for (const MessageId id : {MSG_TITLE_PROGRAM, MSG_TITLE_SUBJECT_1, MSG_TITLE_SUBJECT_2,
+                                   MSG_TITLE_AUTHOR, MSG_TITLE_CONTACT}) {
+            writeLine(id);
+        }
+        return DialogueState::MethodMenu;
+    }
+
+    DialogueState methodMenu() {
+        for (;;) {
+            endLine(console_);
+            writeText(console_, text(edition_, MSG_METHOD_HEADING));
+            writeIfPresent(MSG_METHOD_HEADING_TAIL);
+            endLine(console_);
+            endLine(console_);
+            const std::array<std::array<MessageId, 2>, 3> ways{{
+                {MSG_METHOD_1_NAME, MSG_METHOD_1_DETAIL},
+                {MSG_METHOD_2_NAME, MSG_METHOD_2_DETAIL},
+                {MSG_METHOD_3_NAME, MSG_METHOD_3_DETAIL},
+            }};
+            for (const auto& [name, detail] : ways) {
+                writeText(console_, text(edition_, name));
+                if (edition_.methodDetailOnOwnLine) {
+                    endLine(console_);
+                }
+                writeLine(detail);
+            }
+            endLine(console_);
+            data_.inputs.method = readChoice(MSG_METHOD_PROMPT, false, LOC_METHOD_CHOICE);
+            const bool known = data_.inputs.method == NearBoom ||
+                               data_.inputs.method == ThroughInsulated ||
+                               data_.inputs.method == ThroughBonded;
+            checkFaults(LOC_METHOD_TEST);
+            if (known) {
+                return DialogueState::MethodEcho;
+            }
+        }
+    }
+
+    DialogueState methodEcho() {
+        endLine(console_);
+        writeText(console_, text(edition_, MSG_METHOD_ECHO));
+        writeNumber(console_, data_.inputs.method);
+        checkFaults(LOC_METHOD_ECHO);
+        endLine(console_);
+        return DialogueState::FrequencyEntry;
+    }
+
+    DialogueState frequencyEntry() {
+        for (;;) {
+            writeText(console_, text(edition_, MSG_FREQUENCY_PROMPT));
+            inputLine(console_, {}, true);
+            data_.inputs.frequencyMHz = toSingle(readNumericField(console_.line));
+            checkFaults(LOC_FREQUENCY_STORE);
+            const bool notPositive = 0.0f >= data_.inputs.frequencyMHz;
+            checkFaults(LOC_FREQUENCY_TEST);
+            if (!notPositive) {
+                break;
+            }
+            writeLine(MSG_FREQUENCY_NOT_POSITIVE);
+        }
+        data_.wavelengthMm = computeWavelength(data_.inputs.frequencyMHz);
+        checkFaults(LOC_WAVELENGTH);
+        return DialogueState::ElementDiameterEntry;
+    }
+
+    DialogueState dimensionEntry(const DimensionStep& step) {
+        const int loc = step.faultLocations;
+        for (;;) {
+            const DimensionBounds bounds = step.bounds(data_.inputs, data_.wavelengthMm);
+            checkFaults(loc + OFFSET_BOUNDS);
+
+            writeText(console_, text(edition_, step.label));
+            for (const std::optional<ShownBound>& shown : step.shown) {
+                if (!shown) {
+                    continue;
+                }
+                const float boundMm = shown->upper ? *bounds.upperMm : *bounds.lowerMm;
+                writeUsing(console_, edition_.*(shown->pattern), boundMm);
+                checkFaults(loc + (shown->upper ? OFFSET_WRITE_UPPER : OFFSET_WRITE_LOWER));
+                writeText(console_, text(edition_, shown->following));
+            }
+
+            inputLine(console_, {}, true);
+            float& value = data_.inputs.*(step.quantity);
+            value = toSingle(readNumericField(console_.line));
+            checkFaults(loc + OFFSET_STORE);
+
+            const bool signFails =
+                step.signTest == SignTest::MustBePositive ? 0.0f >= value : 0.0f > value;
+            checkFaults(loc + OFFSET_SIGN_TEST);
+            if (signFails) {
+                writeLine(step.message);
+                continue;
+            }
+
+            const bool outside = isOutsideInterval(value, bounds.lowerMm, bounds.upperMm,
+                                                   edition_.intervalToleranceMm);
+            checkFaults(loc + OFFSET_INTERVAL_TEST);
+            if (!outside) {
+                return step.following(data_.inputs);
+            }
+            data_.warnedState = step.state;
+            return DialogueState::OutOfIntervalWarning;
+        }
+    }
+
+    DialogueState outOfIntervalWarning() {
+        writeText(console_, text(edition_, MSG_OUT_OF_INTERVAL));
+        writeIfPresent(MSG_OUT_OF_INTERVAL_TAIL);
+        endLine(console_);
+        data_.warningChoice = readChoice(MSG_OUT_OF_INTERVAL_CHOICE, true, LOC_WARNING_CHOICE);
+        const std::int16_t choice = data_.warningChoice;
+        checkFaults(LOC_WARNING_TEST);
+        if (choice == 1) {
+            return DialogueState::Finished;
+        }
+        if (choice == 3) {
+            return data_.warnedState;
+        }
+        return dimensionStepFor(data_.warnedState)->following(data_.inputs);
+    }
+
+    DialogueState computation() {
+        data_.result = computeCorrection(data_.inputs, edition_);
+        checkFaults(LOC_COMPUTATION);
+        return DialogueState::ResultDisplay;
+    }
+
+    DialogueState resultDisplay() {
+        endLine(console_);
+        writeText(console_, text(edition_, MSG_RESULT_LABEL));
+        writeUsing(console_, edition_.lengtheningPattern, data_.result.lengtheningMm);
+        checkFaults(LOC_RESULT_MM);
+        writeText(console_, text(edition_, MSG_RESULT_MM));
+        writeText(console_, text(edition_, MSG_RESULT_OPEN));
+        writeUsing(console_, edition_.percentPattern, data_.result.lengtheningPercent);
+        checkFaults(LOC_RESULT_PERCENT);
+        writeText(console_, text(edition_, MSG_RESULT_CLOSE));
+        endLine(console_);
+        writeLine(MSG_SEPARATOR);
+        return DialogueState::ClosingMenu;
+    }
+
+    DialogueState closingMenu() {
+        data_.closingChoice = readChoice(MSG_CLOSING_PROMPT, false, LOC_CLOSING_CHOICE);
+        const std::int16_t choice = data_.closingChoice;
+        checkFaults(LOC_CLOSING_TEST);
+        if (choice == 1) {
+            return DialogueState::MethodEcho;
+        }
+        if (choice == 2) {
+            return DialogueState::MethodMenu;
+        }
+        return DialogueState::Finished;
+    }
+
+    Console& console_;
+    const Edition& edition_;
+    DialogueData data_;
+};
+
+} // namespace
+
+void runDialogue(Console& console, const Edition& edition) {
+    try {
+        Dialogue(console, edition).run();
+    } catch (const RunTimeError& fault) {
+        reportRunTimeError(console, fault.code, fault.location);
+    }
+}
+
+} // namespace kalm

@@ -74,6 +74,8 @@ inline std::string_view text(const Edition& edition, MessageId id) {
     return edition.texts[id].codes;
 }
 
-inline bool hasText(const Edition& edition, MessageId id) { return edition.texts[id].present; }
+inline bool hasText(const Edition& edition, MessageId id) {
+    return edition.texts[id].present;
+}
 
 } // namespace kalm

@@ -25,7 +25,8 @@ textTable(std::initializer_list<std::pair<MessageId, std::string_view>> entries)
         table[id] = EditionText{codes, true};
     }
     for (int id = 0; id < messageCount; ++id) {
-        if (!table[static_cast<std::size_t>(id)].present && !isOptional(static_cast<MessageId>(id))) {
+        if (!table[static_cast<std::size_t>(id)].present &&
+            !isOptional(static_cast<MessageId>(id))) {
             throw "required text missing";
         }
     }
