@@ -183,9 +183,22 @@ void service(Session& s) {
     if (suspendRequested) {
         suspendRequested = 0;
         leaveTerminal(s);
-        handle(SIGTSTP, SIG_DFL);
-        raise(SIGTSTP); // the process stops here until it is continued
-        handle(SIGTSTP, onSuspend);
+        // A shell that watches only our parent may continue the job before we have stopped
+        // ourselves; a stop after that continuation would never end. With SIGCONT blocked, a
+        // continuation shows as pending, and the stop is skipped.
+        sigset_t continuation;
+        sigset_t previous;
+        sigemptyset(&continuation);
+        sigaddset(&continuation, SIGCONT);
+        sigprocmask(SIG_BLOCK, &continuation, &previous);
+        sigset_t pending;
+        sigpending(&pending);
+        if (!continued && sigismember(&pending, SIGCONT) == 0) {
+            handle(SIGTSTP, SIG_DFL);
+            raise(SIGTSTP); // the process stops here until it is continued
+            handle(SIGTSTP, onSuspend);
+        }
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
         continued = 0;
         enterTerminal(s);
         repaint(s);

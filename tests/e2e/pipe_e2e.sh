@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The programs with their keys from a pipe and their screen into a pipe: the transcript of
+# example E2, byte for byte.
+#
+#   pipe_e2e.sh CASE PROGRAM TRANSCRIPT
+set -euo pipefail
+export LC_ALL=C # no locale: the programs take UTF-8
+
+case_name=$1
+program=$2
+transcript=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+run() { # input bytes (printf format)
+    local status=0
+    # shellcheck disable=SC2059
+    printf "$1" | "$program" >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" = 0 ] || { echo "FAIL ($case_name): exit status $status" >&2; exit 1; }
+    [ ! -s "$work/err" ] || { echo "FAIL ($case_name): stderr: $(cat "$work/err")" >&2; exit 1; }
+}
+expect_output() { # expected file
+    cmp "$1" "$work/out" || {
+        diff "$1" "$work/out" >&2 || true
+        echo "FAIL ($case_name)" >&2
+        exit 1
+    }
+}
+
+case $case_name in
+e2)
+    run '2\n432\n4\n15\n30\n0\n'
+    expect_output "$transcript"
+    ;;
+crlf)
+    run '2\r\n432\r\n4\r\n15\r30\r\n0\r\n'
+    expect_output "$transcript"
+    ;;
+end_of_input)
+    # The keys end while the boom diameter is asked: its row is the last, without an answer.
+    run '2\n432\n4\n'
+    boom=$(grep -n -m1 -E '\? 15$' "$transcript" | cut -d: -f1)
+    { head -n $((boom - 1)) "$transcript"; sed -n "${boom}s/ 15\$//p" "$transcript"; } \
+        >"$work/expected"
+    expect_output "$work/expected"
+    ;;
+*)
+    echo "unknown case $case_name" >&2
+    exit 2
+    ;;
+esac
+echo "ok ($case_name)"
