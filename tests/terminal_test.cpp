@@ -6,11 +6,13 @@
 #include "console/key_decoder.h"
 #include "console/output.h"
 #include "console/program_end.h"
+#include "console/terminal.h"
 #include "console/terminal_output.h"
 #include "console_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -487,6 +489,16 @@ TEST(TerminalRenderer, BottomRowScrollsTheRegionAndKeepsRow25) {
     EXPECT_EQ(rendered.writes[0], "\r\n"); // the region's own scroll
     EXPECT_EQ(rendered.writes[1], "next");
     EXPECT_EQ(rendered.terminal.at(23, 1), "b");
+}
+
+// Under CTest neither stdin nor stdout is a terminal: the pipe back ends, nothing to restore.
+TEST(RunConsoleProgram, ProgramEndIsStatusZeroAndAnythingElseIsNot) {
+    EXPECT_EQ(runConsoleProgram(CodePage::Cp437, [](Console&) { endProgram(); }), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runConsoleProgram(CodePage::Cp437,
+                                [](Console&) { throw std::runtime_error("disk on fire"); }),
+              1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("disk on fire"), std::string::npos);
 }
 
 } // namespace
