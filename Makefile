@@ -1,9 +1,15 @@
-# Thin wrapper over CMake: `make test`, `make run`, `make run-ru`, `make bench`, `make package`.
+# Thin wrapper over CMake: `make test`, `make run`, `make run-ru`, `make bench`, `make package`,
+# `make fuzz`, `make tidy`.
 BUILD ?= build
+# `make test` runs the suite a second time in this build, with AddressSanitizer and
+# UndefinedBehaviorSanitizer; any report fails it.
+ASAN_BUILD ?= build-asan
+# The libFuzzer targets, built with clang.
+FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build test run run-ru bench package clean
+.PHONY: all configure build test test-asan fuzz tidy run run-ru bench package clean
 
 all: build
 
@@ -15,6 +21,25 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-asan
+
+test-asan:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKALM_SANITIZE=ON -DKALM_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# Each fuzz target for KALM_FUZZ_SECONDS (40 unless set with CMAKE_FLAGS), all at once.
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKALM_FUZZ=ON \
+		-DKALM_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
+	ctest --test-dir $(FUZZ_BUILD) -L fuzz --output-on-failure -j $(JOBS)
+
+# clang-tidy with .clang-tidy over every source of the build: programs, tests, benchmarks.
+tidy: configure
+	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) \
+		'$(CURDIR)/(console|model|dialogue|programs|tests|bench)/.*\.cpp$$'
 
 run: build
 	@$(BUILD)/programs/kalmen

@@ -34,6 +34,8 @@ struct Iconv {
     }
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
+    // (iconv_t)-1 is how iconv_open reports failure.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     bool valid() const { return handle != reinterpret_cast<iconv_t>(-1); }
 
     // One whole conversion from the initial shift state; nothing when any byte fails.

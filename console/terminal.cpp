@@ -218,7 +218,7 @@ void service(Session& s) {
 }
 
 bool signalNoted() {
-    return breakRequested || suspendRequested || continued || resizeRequested;
+    return breakRequested != 0 || suspendRequested != 0 || continued != 0 || resizeRequested != 0;
 }
 
 enum class Wait : std::uint8_t { Readable, TimedOut, Interrupted };

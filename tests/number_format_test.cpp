@@ -28,7 +28,7 @@ TEST(FreeNumericText, Layouts) {
         {0.05, " 5E-002 "},
         {1e16, " 1E+016 "},
         // Whole numbers below 10^16 keep every digit, even beyond 16 significant ones' reach.
-        {9999999999999998, " 9999999999999998 "},
+        {9999999999999998.0, " 9999999999999998 "},
         {1234567890123456, " 1234567890123456 "},
         {-1e17, "-1E+017 "},
         {1.5e20, " 1.5E+020 "},
