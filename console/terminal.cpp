@@ -45,6 +45,28 @@ extern "C" void onContinue(int) {
     continued = 1;
 }
 
+// What a crash handler needs to put the terminal back, kept where a handler may read it.
+termios crashTermios{};
+volatile std::sig_atomic_t crashRestoresTermios = 0;
+volatile std::sig_atomic_t crashRestoresScreen = 0;
+
+// A crash must not leave the user's terminal raw, with a hidden cursor and a scroll region:
+// undo that with async-signal-safe calls only, then die of the same signal. The cursor is
+// saved around the region reset, which homes it.
+extern "C" void onCrash(int signal) {
+    if (crashRestoresScreen != 0) {
+        static constexpr char reset[] = "\x1b[0m\x1b"
+                                        "7\x1b[r\x1b"
+                                        "8\x1b[?25h\x1b[?7h";
+        [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, reset, sizeof reset - 1);
+    }
+    if (crashRestoresTermios != 0) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &crashTermios);
+    }
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
 void handle(int signal, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -134,12 +156,15 @@ void enterTerminal(Session& s) {
             s.haveOriginal = tcgetattr(STDIN_FILENO, &s.original) == 0;
         }
         if (s.haveOriginal) {
+            crashTermios = s.original;
+            crashRestoresTermios = 1;
             const termios raw = rawMode(s.original);
             tcsetattr(STDIN_FILENO, TCSANOW, &raw);
             s.undo.push_back([&s] { tcsetattr(STDIN_FILENO, TCSADRAIN, &s.original); });
         }
     }
     if (s.outputIsTerminal) {
+        crashRestoresScreen = 1;
         s.renderer.size = querySize();
         std::string setup = terminalSetupBytes(s.renderer.size);
         send(s, setup);
@@ -162,6 +187,8 @@ void leaveTerminal(Session& s) {
         s.undo.pop_back();
         action();
     }
+    crashRestoresTermios = 0;
+    crashRestoresScreen = 0;
 }
 
 void leaveAtExit() {
@@ -345,6 +372,11 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
     if (s.inputIsTerminal || s.outputIsTerminal) {
         handle(SIGTSTP, onSuspend);
         handle(SIGCONT, onContinue);
+#ifndef __SANITIZE_ADDRESS__ // the sanitizers report crashes themselves
+        for (const int crash : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+            handle(crash, onCrash);
+        }
+#endif
     }
 
     activeSession = &s;

@@ -15,6 +15,8 @@
 //                      region; elsewhere: the start of the next row
 //   BS                 cursor one column left (never at column 1)
 //   BEL                the beep
+//   ESC 7 / ESC 8      save / restore the cursor around the region reset (only after a crash,
+//                      from the signal handler in terminal.cpp)
 //
 // Every other byte sent is a glyph from Charset::glyphs, which holds no control byte: nothing
 // typed by the user reaches the terminal as a control.

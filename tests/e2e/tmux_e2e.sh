@@ -194,6 +194,17 @@ sigterm)
     kill -TERM "$(cat "$work/pid")"
     expect_clean_end
     ;;
+crash)
+    # A crash dies of its signal, but first puts the terminal back.
+    start "$kalmen"
+    wait_text "$en_menu"
+    kill -SEGV "$(cat "$work/pid")"
+    wait_until "the program to end" finished
+    screen_state_as_found || fail "cursor, scroll region: $(tmx display-message -p "$state")"
+    [ "$(cat "$work/status")" = 139 ] || fail "exit status $(cat "$work/status")"
+    cmp -s "$work/before" "$work/after" ||
+        fail "stty -g changed: $(cat "$work/before") -> $(cat "$work/after")"
+    ;;
 resize)
     start "$kalmen"
     wait_text "$en_menu"
