@@ -1,9 +1,11 @@
+#include "console/number_format.h"
 #include "model/correction.h"
 #include "model/fits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -36,9 +38,11 @@ void expectDigits(float actual, double expected, const char* what) {
     EXPECT_NEAR(actual, expected, halfUnit) << what;
 }
 
-// A bound known only as written with two decimals.
-void expectShown(float actual, double shown, const char* what) {
-    EXPECT_NEAR(actual, shown, 0.005 + 1e-6) << what;
+// A value known as the dialogue writes it, with two decimals: the field text must be the same.
+void expectShown(double actual, double shown, const char* what) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%7.2f", shown);
+    EXPECT_EQ(formatUsing("####.##", actual), expected) << what;
 }
 
 template <typename Statement>
@@ -62,6 +66,7 @@ struct Example {
     float cappedEndMm;
     double endPerWavelength, gapPerWavelength, gapPerBoom, elementPerBoom, endPerBoom;
     double k, factorK, lengtheningMm, fraction, percent;
+    double shownMm, shownPercent;
 };
 
 // clang-format off
@@ -69,39 +74,48 @@ const Example examples[] = {
     {"E1", nullptr, NearBoom, 144, 6, 20, 100, 5,
      2083.333, 2.08, 50.00, 7.71, 88.89, 4.17, 40.40,
      0.00288, 0.0096, 347.2222, 100, 0.048, 0.0024, 0.25, 0.3, 5,
-     0.1119007, 0.9490047, 2.238014, 0.002263944, 0.2263944},
+     0.1119007, 0.9490047, 2.238014, 0.002263944, 0.2263944,
+     2.24, 0.23},
     {"E2", nullptr, ThroughInsulated, 432, 4, 15, 30, 0,
      694.4445, 0.69, 16.67, 4.94, 59.26, 2.03, -1,
      0.00576, 0.0216, 173.6111, 30, 0.0432, 0, 0, 0.2666667, 2,
-     0.1430872, 0.940896, 2.146307, 0.006569658, 0.6569658},
+     0.1430872, 0.940896, 2.146307, 0.006569658, 0.6569658,
+     2.15, 0.66},
     {"E3", nullptr, ThroughBonded, 144, 6, 20, 100, 0,
      2083.333, 2.08, 50.00, 7.71, 88.89, 4.17, -1,
      0.00288, 0.0096, 347.2222, 100, 0.048, 0, 0, 0.3, 5,
-     0.3780404, 0.9490047, 7.560808, 0.007648409, 0.7648409},
+     0.3780404, 0.9490047, 7.560808, 0.007648409, 0.7648409,
+     7.56, 0.76},
     {"E4 Russian", &russian, ThroughBonded, 28, 20, 40, 500, 0,
      10714.29, 10.71, 257.14, 39.64, 296.30, 21.43, -1,
      0.001866667, 0.003733333, 535.7143, 200, 0.01866667, 0, 0, 0.5, 5,
-     0.228134, 0.9530013, 9.125359, 0.001787406, 0.1787406},
+     0.228134, 0.9530013, 9.125359, 0.001787406, 0.1787406,
+     9.13, 0.18},
     {"E4 English", &english, ThroughBonded, 28, 20, 40, 500, 0,
      10714.29, 10.71, 257.14, 39.64, 296.30, 21.43, -1,
      0.001866667, 0.003733333, 535.7143, 280, 0.02613333, 0, 0, 0.5, 7,
-     0.22448, 0.9530013, 8.979198, 0.001758777, 0.1758777},
+     0.22448, 0.9530013, 8.979198, 0.001758777, 0.1758777,
+     8.98, 0.18},
     {"E5 Russian", &russian, ThroughInsulated, 144, 6, 20, 120, 0,
      2083.333, 2.08, 50.00, 7.71, 88.89, 4.17, -1,
      0.00288, 0.0096, 347.2222, 100, 0.048, 0, 0, 0.3, 5,
-     0.1497303, 0.9490047, 2.994605, 0.003029302, 0.3029302},
+     0.1497303, 0.9490047, 2.994605, 0.003029302, 0.3029302,
+     2.99, 0.30},
     {"E5 English", &english, ThroughInsulated, 144, 6, 20, 120, 0,
      2083.333, 2.08, 50.00, 7.71, 88.89, 4.17, -1,
      0.00288, 0.0096, 347.2222, 120, 0.0576, 0, 0, 0.3, 6,
-     0.1549719, 0.9490047, 3.099439, 0.003135349, 0.3135349},
+     0.1549719, 0.9490047, 3.099439, 0.003135349, 0.3135349,
+     3.10, 0.31},
     {"E6", nullptr, NearBoom, 432, 4, 10, 2, 20,
      694.4445, 0.69, 16.67, 4.94, 59.26, 1.39, 20.20,
      0.00576, 0.0144, 173.6111, 2, 0.00288, 0.0288, 2, 0.4, 0.2,
-     -0.003314689, 0.940896, 0, 0, 0},
+     -0.003314689, 0.940896, 0, 0, 0,
+     0.00, 0.00},
     {"E7", nullptr, NearBoom, 144, 6, 20, 100, 0,
      2083.333, 2.08, 50.00, 7.71, 88.89, 4.17, 40.40,
      0.00288, 0.0096, 347.2222, 100, 0.048, 0, 0, 0.3, 5,
-     0.1704969, 0.9490047, 3.409938, 0.003449446, 0.3449446},
+     0.1704969, 0.9490047, 3.409938, 0.003449446, 0.3449446,
+     3.41, 0.34},
 };
 // clang-format on
 
@@ -153,6 +167,8 @@ TEST_F(ModelTest, WorkedExamples) {
             // The percentage is the float fraction times 100, unrounded.
             EXPECT_EQ(result.lengtheningPercent, 100.0 * result.lengtheningFraction);
             EXPECT_NEAR(result.lengtheningPercent, e.percent, std::fabs(e.percent) * 5e-7);
+            expectShown(result.lengtheningMm, e.shownMm, "lengthening shown");
+            expectShown(result.lengtheningPercent, e.shownPercent, "percent shown");
         }
     }
 }
