@@ -115,6 +115,9 @@ struct Session {
     std::vector<Key> waiting; // decoded keys not yet taken
     std::size_t nextWaiting = 0;
     bool endOfInput = false;
+    // Keys typed before raw mode went through the terminal's line discipline, which turned
+    // their Enter (CR) into LF; these many bytes of the input queue are such keys.
+    int cookedBytesLeft = 0;
     bool outputBroken = false;
     termios original{};
     bool haveOriginal = false;
@@ -150,6 +153,14 @@ termios rawMode(const termios& original) {
     return raw;
 }
 
+// Raw mode from the settings found at start; whatever is already queued was typed ahead.
+void enterRawMode(Session& s) {
+    const termios raw = rawMode(s.original);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    int queued = 0;
+    s.cookedBytesLeft = ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 ? queued : 0;
+}
+
 void enterTerminal(Session& s) {
     if (s.inputIsTerminal) {
         if (!s.haveOriginal) {
@@ -158,8 +169,7 @@ void enterTerminal(Session& s) {
         if (s.haveOriginal) {
             crashTermios = s.original;
             crashRestoresTermios = 1;
-            const termios raw = rawMode(s.original);
-            tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+            enterRawMode(s);
             s.undo.push_back([&s] { tcsetattr(STDIN_FILENO, TCSADRAIN, &s.original); });
         }
     }
@@ -233,8 +243,7 @@ void service(Session& s) {
     if (continued) { // stopped and continued from outside: the shell may have reset the modes
         continued = 0;
         if (s.inputIsTerminal && s.haveOriginal) {
-            const termios raw = rawMode(s.original);
-            tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+            enterRawMode(s);
         }
         repaint(s);
     }
@@ -318,7 +327,12 @@ Key nextKey(Session& s) {
         const Milliseconds now = monotonicNow();
         for (ssize_t i = 0; i < count; ++i) {
             if (s.inputIsTerminal) {
-                s.terminalKeys.feed(bytes[i], now, s.waiting);
+                unsigned char byte = bytes[i];
+                if (s.cookedBytesLeft > 0) {
+                    --s.cookedBytesLeft;
+                    byte = byte == '\n' ? '\r' : byte;
+                }
+                s.terminalKeys.feed(byte, now, s.waiting);
             } else {
                 s.pipeKeys.feed(bytes[i], s.waiting);
             }
@@ -332,6 +346,7 @@ void discardWaiting(Session& s) {
     if (s.inputIsTerminal) {
         s.terminalKeys.reset();
         tcflush(STDIN_FILENO, TCIFLUSH);
+        s.cookedBytesLeft = 0;
     }
 }
 

@@ -194,6 +194,22 @@ sigterm)
     kill -TERM "$(cat "$work/pid")"
     expect_clean_end
     ;;
+typeahead)
+    # Keys typed before the program sets up the terminal pass the line discipline, which turns
+    # their Enter into LF; they must still end the answers. The program starts only once they
+    # are queued.
+    write_run_script "$kalmen"
+    { echo "until [ -f $work/go ]; do sleep 0.01; done"; cat "$work/run.sh"; } >"$work/run.tmp"
+    mv "$work/run.tmp" "$work/run.sh"
+    echo 'exec sleep 600' >>"$work/run.sh"
+    tmx new-session -d -x 80 -y 25 "env LANG=C.UTF-8 LC_ALL=C.UTF-8 sh $work/run.sh"
+    typed 2; keys Enter; typed 432; keys Enter
+    wait_text "432"
+    touch "$work/go"
+    wait_text "Antenna element diameter"
+    keys C-c
+    expect_clean_end
+    ;;
 crash)
     # A crash dies of its signal, but first puts the terminal back.
     start "$kalmen"
