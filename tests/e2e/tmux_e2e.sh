@@ -188,10 +188,11 @@ fault)
     wait_text "Error 6  at pgm-ctr:"
     expect_clean_end
     ;;
-sigterm)
+sigterm | sighup)
     start "$kalmir"
     wait_text "СПОСОБ КРЕПЛЕНИЯ ВИБРАТОРА"
-    kill -TERM "$(cat "$work/pid")"
+    signal=${case_name#sig}
+    kill -s "${signal^^}" "$(cat "$work/pid")"
     expect_clean_end
     ;;
 typeahead)
