@@ -33,9 +33,21 @@ TEST_F(FaultTest, FlagsOfAStatementBecomeItsFault) {
         RunTimeErrorCode code;
     };
     const Case cases[] = {
-        {[] { volatile long double r = 1.0L / zero; (void)r; }, RunTimeErrorCode::DivisionByZero},
-        {[] { volatile long double r = zero / zero; (void)r; }, RunTimeErrorCode::InvalidArgument},
-        {[] { volatile long double r = huge * huge; (void)r; }, RunTimeErrorCode::Overflow},
+        {[] {
+             volatile long double r = 1.0L / zero;
+             (void)r;
+         },
+         RunTimeErrorCode::DivisionByZero},
+        {[] {
+             volatile long double r = zero / zero;
+             (void)r;
+         },
+         RunTimeErrorCode::InvalidArgument},
+        {[] {
+             volatile long double r = huge * huge;
+             (void)r;
+         },
+         RunTimeErrorCode::Overflow},
         {[] { (void)toSingle(4e38L); }, RunTimeErrorCode::Overflow},
         {[] { (void)toSingle(-0x1.ffffffp127L); }, RunTimeErrorCode::Overflow},
     };
