@@ -81,18 +81,25 @@ Milliseconds monotonicNow() {
     return static_cast<Milliseconds>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+enum class WriteResult : std::uint8_t { Written, Failed, Interrupted };
+
+// A write blocked by a reader that does not read (a full pipe) must not outlast a break
+// request or SIGTERM: those end the program, whatever is left unwritten.
+WriteResult writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = write(fd, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR) {
-                continue;
+            if (errno != EINTR) {
+                return WriteResult::Failed;
             }
-            return false;
+            if (breakRequested != 0) {
+                return WriteResult::Interrupted;
+            }
+            continue;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    return WriteResult::Written;
 }
 
 TerminalSize querySize() {
@@ -133,11 +140,22 @@ struct Session {
 Session* activeSession = nullptr;
 
 void send(Session& s, std::string& bytes) {
-    if (!bytes.empty() && !s.outputBroken && !writeAll(STDOUT_FILENO, bytes)) {
-        // Nobody reads the output any more (a closed pipe, a hung-up terminal): end the
-        // program as the break key does.
-        s.outputBroken = true;
-        breakRequested = 1;
+    if (!bytes.empty() && !s.outputBroken) {
+        switch (writeAll(STDOUT_FILENO, bytes)) {
+        case WriteResult::Written:
+            break;
+        case WriteResult::Failed:
+            // Nobody reads the output any more (a closed pipe, a hung-up terminal): end the
+            // program as the break key does.
+            s.outputBroken = true;
+            breakRequested = 1;
+            break;
+        case WriteResult::Interrupted:
+            // The program ends on the break; a pipe gets nothing more, as it may never drain,
+            // while a terminal still gets its settings back.
+            s.outputBroken = !s.outputIsTerminal;
+            break;
+        }
     }
     bytes.clear();
 }
@@ -147,6 +165,10 @@ termios rawMode(const termios& original) {
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
     // ISIG stays for the interrupt (the break key) and suspend keys.
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    // The interrupt and suspend keys flush nothing: output already sent still reaches the
+    // screen, and input the poll saw is still there for the read that follows it. Keys typed
+    // ahead of a break are dropped by the program itself.
+    raw.c_lflag |= NOFLSH;
     raw.c_cc[VQUIT] = _POSIX_VDISABLE; // Ctrl+\ is the character 28
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;

@@ -44,6 +44,36 @@ end_of_input)
         >"$work/expected"
     expect_output "$work/expected"
     ;;
+full_pipe)
+    # Answer 5 writes the menu again for ever; nobody reads, so the program blocks in a write.
+    # SIGTERM must still end it at once, with status 0.
+    mkfifo "$work/keys" "$work/screen"
+    yes 5 >"$work/keys" &
+    feeder=$!
+    "$program" <"$work/keys" >"$work/screen" &
+    pid=$!
+    exec 3<"$work/screen" # held open, never read
+    for _ in $(seq 1 200); do
+        grep -q pipe_write "/proc/$pid/wchan" 2>/dev/null && break
+        sleep 0.02
+    done
+    grep -q pipe_write "/proc/$pid/wchan" || { echo "FAIL ($case_name): never blocked" >&2; exit 1; }
+    kill -TERM "$pid"
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.02
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid" "$feeder"
+        echo "FAIL ($case_name): still running 2 s after SIGTERM" >&2
+        exit 1
+    fi
+    status=0
+    wait "$pid" || status=$?
+    kill "$feeder" 2>/dev/null || true
+    exec 3<&-
+    [ "$status" = 0 ] || { echo "FAIL ($case_name): exit status $status" >&2; exit 1; }
+    ;;
 *)
     echo "unknown case $case_name" >&2
     exit 2
