@@ -51,7 +51,7 @@ struct DimensionStep {
     SignTest signTest;
     MessageId message;
     DialogueState (*following)(const DesignInputs&);
-    int faultLocations; // the first of the state's block of six
+    int faultLocations; // the base of the state's block
 };
 
 DimensionBounds elementDiameterBounds(const DesignInputs&, float wavelengthMm) {
@@ -238,8 +238,8 @@ private:
             }
             writeLine(MSG_FREQUENCY_NOT_POSITIVE);
         }
+        // The model's operations end their own statements with checkFaults.
         data_.wavelengthMm = computeWavelength(data_.inputs.frequencyMHz);
-        checkFaults(LOC_WAVELENGTH);
         return DialogueState::ElementDiameterEntry;
     }
 
@@ -247,7 +247,6 @@ private:
         const int loc = step.faultLocations;
         for (;;) {
             const DimensionBounds bounds = step.bounds(data_.inputs, data_.wavelengthMm);
-            checkFaults(loc + OFFSET_BOUNDS);
 
             writeText(console_, text(edition_, step.label));
             for (const std::optional<ShownBound>& shown : step.shown) {
@@ -302,7 +301,6 @@ private:
 
     DialogueState computation() {
         data_.result = computeCorrection(data_.inputs, edition_);
-        checkFaults(LOC_COMPUTATION);
         return DialogueState::ResultDisplay;
     }
 

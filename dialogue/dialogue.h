@@ -28,24 +28,22 @@ enum class DialogueState : std::uint8_t {
 // endProgram, also after a fault report).
 [[noreturn]] void runDialogue(Console& console, const Edition& edition);
 
-// Where each statement of the dialogue reports its faults. The correction model reports its
-// own statements in 100..199.
+// Where each statement of the dialogue reports its faults. The wavelength, the bounds and the
+// computation are the correction model's statements, which it reports in 100..199.
 enum DialogueFaultLocation : int {
     LOC_METHOD_CHOICE = 201,
     LOC_METHOD_TEST = 202,
     LOC_METHOD_ECHO = 203,
     LOC_FREQUENCY_STORE = 204,
     LOC_FREQUENCY_TEST = 205,
-    LOC_WAVELENGTH = 206,
-    // Each dimension state has a block of six: bounds, the two bound writes, the store,
-    // the sign test and the interval test.
+    // Each dimension state has a block: the two bound writes, the store, the sign test and
+    // the interval test.
     LOC_ELEMENT_DIAMETER = 210,
     LOC_BOOM_DIAMETER = 220,
     LOC_END_DISTANCE = 230,
     LOC_GAP = 240,
     LOC_WARNING_CHOICE = 250,
     LOC_WARNING_TEST = 251,
-    LOC_COMPUTATION = 260,
     LOC_RESULT_MM = 270,
     LOC_RESULT_PERCENT = 271,
     LOC_CLOSING_CHOICE = 280,
@@ -53,7 +51,6 @@ enum DialogueFaultLocation : int {
 };
 
 enum DimensionFaultOffset : int {
-    OFFSET_BOUNDS = 0,
     OFFSET_WRITE_LOWER = 1,
     OFFSET_WRITE_UPPER = 2,
     OFFSET_STORE = 3,

@@ -55,12 +55,17 @@ float ratio(float numerator, float denominator, FaultLocation location) {
     return stored;
 }
 
+// L = 300000 / F, as the statement at `location`.
+float wavelengthAt(float frequencyMHz, FaultLocation location) {
+    const float wavelengthMm = toSingle(quotient(300000, frequencyMHz));
+    checkFaults(location);
+    return wavelengthMm;
+}
+
 } // namespace
 
 float computeWavelength(float frequencyMHz) {
-    const float wavelengthMm = toSingle(quotient(300000, frequencyMHz));
-    checkFaults(LOC_MODEL_WAVELENGTH);
-    return wavelengthMm;
+    return wavelengthAt(frequencyMHz, LOC_MODEL_WAVELENGTH);
 }
 
 ElementDiameterInterval elementDiameterInterval(float wavelengthMm) {
@@ -102,14 +107,12 @@ float gapMaximum(float boomDiameterMm, float wavelengthMm) {
 bool isOutsideInterval(float value, std::optional<float> lowerMm, std::optional<float> upperMm,
                        double toleranceMm) {
     // The bound and the tolerance are summed unrounded: 24.0100002 lies beyond 24 + 0.01.
-    const bool belowLower = lowerMm && Extended(*lowerMm) - toleranceMm > value;
-    checkFaults(LOC_MODEL_LOWER_TEST);
-    if (belowLower) {
+    // The test is a statement of its caller, whose checkFaults reports it at the caller's
+    // own location: each dimension's test has its own.
+    if (lowerMm && Extended(*lowerMm) - toleranceMm > value) {
         return true;
     }
-    const bool aboveUpper = upperMm && Extended(*upperMm) + toleranceMm < value;
-    checkFaults(LOC_MODEL_UPPER_TEST);
-    return aboveUpper;
+    return upperMm && Extended(*upperMm) + toleranceMm < value;
 }
 
 float correctionCoefficient(std::int16_t method, const ModelRatios& ratios) {
@@ -154,7 +157,7 @@ CorrectionResult computeCorrection(DesignInputs& inputs, const Edition& edition)
 
 CorrectionResult computeCorrection(DesignInputs& inputs, const Edition& edition,
                                    ModelRatios& ratios) {
-    const float wavelengthMm = computeWavelength(inputs.frequencyMHz);
+    const float wavelengthMm = wavelengthAt(inputs.frequencyMHz, LOC_MODEL_CORRECTION_WAVELENGTH);
     const float d = inputs.elementDiameterMm;
     const float boomMm = inputs.boomDiameterMm;
     ratios.elementPerWavelength = ratio(d, wavelengthMm, LOC_MODEL_ELEMENT_PER_WAVELENGTH);

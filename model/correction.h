@@ -83,8 +83,7 @@ enum ModelFaultLocation : FaultLocation {
     LOC_MODEL_GAP_MAX_BY_WAVELENGTH = 116,
     LOC_MODEL_GAP_MAX_CHOICE = 117,
     LOC_MODEL_GAP_MAX = 118,
-    LOC_MODEL_LOWER_TEST = 120,
-    LOC_MODEL_UPPER_TEST = 121,
+    LOC_MODEL_CORRECTION_WAVELENGTH = 120, // L again, as the first step of computeCorrection
     LOC_MODEL_ELEMENT_PER_WAVELENGTH = 130,
     LOC_MODEL_BOOM_PER_WAVELENGTH = 131,
     LOC_MODEL_WAVELENGTH_PER_ELEMENT = 132,
@@ -113,7 +112,7 @@ float endDistanceMinimum(float boomDiameterMm, float wavelengthMm);
 float gapMaximum(float boomDiameterMm, float wavelengthMm);
 
 // True when the value lies more than toleranceMm below the lower bound or above the upper
-// one; a missing bound is not tested.
+// one; a missing bound is not tested. The caller ends the statement with its checkFaults.
 bool isOutsideInterval(float value, std::optional<float> lowerMm, std::optional<float> upperMm,
                        double toleranceMm);
 

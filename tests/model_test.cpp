@@ -296,7 +296,13 @@ TEST_F(ModelTest, SubnormalFrequencyOverflowsTheWavelength) {
         faultOf([&] { (void)computeCorrection(inputs, english); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, RunTimeErrorCode::Overflow);
-    EXPECT_EQ(error->location, LOC_MODEL_WAVELENGTH);
+    EXPECT_EQ(error->location, LOC_MODEL_CORRECTION_WAVELENGTH);
+    // The dialogue's own wavelength statement has its own location.
+    const std::optional<RunTimeError> dialogueStep =
+        faultOf([&] { (void)computeWavelength(frequencyMHz); });
+    ASSERT_TRUE(dialogueStep);
+    EXPECT_EQ(dialogueStep->code, RunTimeErrorCode::Overflow);
+    EXPECT_EQ(dialogueStep->location, LOC_MODEL_WAVELENGTH);
 }
 
 TEST_F(ModelTest, ZeroShorteningFactorIsADivisionByZero) {
