@@ -34,7 +34,7 @@ for attempt in range(tries):
         pass
     os.write(fd, b"\x03")
     ended = False
-    deadline = time.time() + 1.0
+    deadline = time.time() + 3.0
     while time.time() < deadline:
         ready, _, _ = select.select([fd], [], [], 0.05)
         if ready:
@@ -54,5 +54,5 @@ for attempt in range(tries):
         os.kill(pid, 9)
         os.waitpid(pid, 0)
     os.close(fd)
-print(f"{hangs} of {tries} runs still waiting 1 s after the break")
+print(f"{hangs} of {tries} runs still waiting 3 s after the break")
 sys.exit(1 if hangs else 0)

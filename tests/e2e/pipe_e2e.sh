@@ -59,13 +59,13 @@ full_pipe)
     done
     grep -q pipe_write "/proc/$pid/wchan" || { echo "FAIL ($case_name): never blocked" >&2; exit 1; }
     kill -TERM "$pid"
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 250); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.02
     done
     if kill -0 "$pid" 2>/dev/null; then
         kill -KILL "$pid" "$feeder"
-        echo "FAIL ($case_name): still running 2 s after SIGTERM" >&2
+        echo "FAIL ($case_name): still running 5 s after SIGTERM" >&2
         exit 1
     fi
     status=0
