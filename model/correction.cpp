@@ -21,7 +21,9 @@ Extended quotient(Extended dividend, Extended divisor) {
     return dividend / divisor;
 }
 
-float candidate(Extended value, FaultLocation location) {
+// One statement that assigns a named quantity: the value stored in single precision, then
+// the statement's fault check.
+float storedAt(Extended value, FaultLocation location) {
     const float stored = toSingle(value);
     checkFaults(location);
     return stored;
@@ -50,16 +52,12 @@ float smallerOf(float first, float second, BoundLocations at) {
 }
 
 float ratio(float numerator, float denominator, FaultLocation location) {
-    const float stored = toSingle(quotient(numerator, denominator));
-    checkFaults(location);
-    return stored;
+    return storedAt(quotient(numerator, denominator), location);
 }
 
 // L = 300000 / F, as the statement at `location`.
 float wavelengthAt(float frequencyMHz, FaultLocation location) {
-    const float wavelengthMm = toSingle(quotient(300000, frequencyMHz));
-    checkFaults(location);
-    return wavelengthMm;
+    return storedAt(quotient(300000, frequencyMHz), location);
 }
 
 } // namespace
@@ -69,38 +67,38 @@ float computeWavelength(float frequencyMHz) {
 }
 
 ElementDiameterInterval elementDiameterInterval(float wavelengthMm) {
-    const float minMm = candidate(Extended(wavelengthMm) * 0.001, LOC_MODEL_ELEMENT_DIAMETER_MIN);
-    const float maxMm = candidate(Extended(wavelengthMm) * 0.024, LOC_MODEL_ELEMENT_DIAMETER_MAX);
+    const float minMm = storedAt(Extended(wavelengthMm) * 0.001, LOC_MODEL_ELEMENT_DIAMETER_MIN);
+    const float maxMm = storedAt(Extended(wavelengthMm) * 0.024, LOC_MODEL_ELEMENT_DIAMETER_MAX);
     return {minMm, maxMm};
 }
 
 BoomDiameterInterval boomDiameterInterval(float elementDiameterMm, float wavelengthMm) {
     const float minByElement =
-        candidate(Extended(elementDiameterMm) / 0.81, LOC_MODEL_BOOM_MIN_BY_ELEMENT);
+        storedAt(Extended(elementDiameterMm) / 0.81, LOC_MODEL_BOOM_MIN_BY_ELEMENT);
     const float minByWavelength =
-        candidate(Extended(wavelengthMm) * 0.0037, LOC_MODEL_BOOM_MIN_BY_WAVELENGTH);
+        storedAt(Extended(wavelengthMm) * 0.0037, LOC_MODEL_BOOM_MIN_BY_WAVELENGTH);
     const float minMm =
         largerOf(minByElement, minByWavelength, {LOC_MODEL_BOOM_MIN_CHOICE, LOC_MODEL_BOOM_MIN});
     const float maxByElement =
-        candidate(Extended(elementDiameterMm) / 0.0675, LOC_MODEL_BOOM_MAX_BY_ELEMENT);
+        storedAt(Extended(elementDiameterMm) / 0.0675, LOC_MODEL_BOOM_MAX_BY_ELEMENT);
     const float maxByWavelength =
-        candidate(Extended(wavelengthMm) * 0.118, LOC_MODEL_BOOM_MAX_BY_WAVELENGTH);
+        storedAt(Extended(wavelengthMm) * 0.118, LOC_MODEL_BOOM_MAX_BY_WAVELENGTH);
     const float maxMm =
         smallerOf(maxByElement, maxByWavelength, {LOC_MODEL_BOOM_MAX_CHOICE, LOC_MODEL_BOOM_MAX});
     return {minMm, maxMm};
 }
 
 float endDistanceMinimum(float boomDiameterMm, float wavelengthMm) {
-    const float byBoom = candidate(Extended(boomDiameterMm) * 0.135, LOC_MODEL_END_MIN_BY_BOOM);
+    const float byBoom = storedAt(Extended(boomDiameterMm) * 0.135, LOC_MODEL_END_MIN_BY_BOOM);
     const float byWavelength =
-        candidate(Extended(wavelengthMm) * 0.002, LOC_MODEL_END_MIN_BY_WAVELENGTH);
+        storedAt(Extended(wavelengthMm) * 0.002, LOC_MODEL_END_MIN_BY_WAVELENGTH);
     return largerOf(byBoom, byWavelength, {LOC_MODEL_END_MIN_CHOICE, LOC_MODEL_END_MIN});
 }
 
 float gapMaximum(float boomDiameterMm, float wavelengthMm) {
-    const float byBoom = candidate(Extended(boomDiameterMm) * 2.02, LOC_MODEL_GAP_MAX_BY_BOOM);
+    const float byBoom = storedAt(Extended(boomDiameterMm) * 2.02, LOC_MODEL_GAP_MAX_BY_BOOM);
     const float byWavelength =
-        candidate(Extended(wavelengthMm) * 0.06, LOC_MODEL_GAP_MAX_BY_WAVELENGTH);
+        storedAt(Extended(wavelengthMm) * 0.06, LOC_MODEL_GAP_MAX_BY_WAVELENGTH);
     return smallerOf(byBoom, byWavelength, {LOC_MODEL_GAP_MAX_CHOICE, LOC_MODEL_GAP_MAX});
 }
 
@@ -131,23 +129,17 @@ float correctionCoefficient(std::int16_t method, const ModelRatios& ratios) {
         // The dialogue lets no other method through.
         std::abort();
     }
-    const float k = toSingle(evaluateFit(fit, ratios));
-    checkFaults(LOC_MODEL_CORRECTION_COEFFICIENT);
-    return k;
+    return storedAt(evaluateFit(fit, ratios), LOC_MODEL_CORRECTION_COEFFICIENT);
 }
 
 float shorteningFactor(const ModelRatios& ratios) {
-    const float factor = toSingle(evaluateFit(shorteningFactorFit, ratios));
-    checkFaults(LOC_MODEL_SHORTENING_FACTOR);
-    return factor;
+    return storedAt(evaluateFit(shorteningFactorFit, ratios), LOC_MODEL_SHORTENING_FACTOR);
 }
 
 float lengtheningFraction(float lengtheningMm, float wavelengthMm, float shortening) {
     // The element's resonant length K * L / 2, unrounded.
     const Extended resonantMm = Extended(wavelengthMm) * shortening / 2;
-    const float fraction = toSingle(quotient(lengtheningMm, resonantMm));
-    checkFaults(LOC_MODEL_LENGTHENING_FRACTION);
-    return fraction;
+    return storedAt(quotient(lengtheningMm, resonantMm), LOC_MODEL_LENGTHENING_FRACTION);
 }
 
 CorrectionResult computeCorrection(DesignInputs& inputs, const Edition& edition) {
@@ -170,8 +162,7 @@ CorrectionResult computeCorrection(DesignInputs& inputs, const Edition& edition,
     const bool capped = quotient(inputs.endDistanceMm, boomMm) > cap;
     checkFaults(LOC_MODEL_CAP_TEST);
     if (capped) {
-        inputs.endDistanceMm = toSingle(Extended(boomMm) * cap);
-        checkFaults(LOC_MODEL_CAPPED_END_DISTANCE);
+        inputs.endDistanceMm = storedAt(Extended(boomMm) * cap, LOC_MODEL_CAPPED_END_DISTANCE);
     }
     const float endMm = inputs.endDistanceMm;
     const float gapMm = inputs.gapMm;
@@ -185,8 +176,8 @@ CorrectionResult computeCorrection(DesignInputs& inputs, const Edition& edition,
     result.correctionCoefficient = correctionCoefficient(inputs.method, ratios);
     result.shorteningFactor = shorteningFactor(ratios);
 
-    result.lengtheningMm = toSingle(Extended(boomMm) * result.correctionCoefficient);
-    checkFaults(LOC_MODEL_LENGTHENING);
+    result.lengtheningMm =
+        storedAt(Extended(boomMm) * result.correctionCoefficient, LOC_MODEL_LENGTHENING);
     // A fit below zero means no lengthening; k itself is kept as computed.
     if (0 > result.lengtheningMm) {
         result.lengtheningMm = 0.0f;
