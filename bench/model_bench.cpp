@@ -15,14 +15,7 @@
 namespace kalm {
 namespace {
 
-Edition benchEdition() {
-    Edition edition{};
-    edition.endDistanceCapRatio = 5;
-    edition.intervalToleranceMm = 0.0;
-    return edition;
-}
-
-const Edition edition = benchEdition();
+const ModelParameters& parameters = kalmirParameters;
 
 DesignInputs inputsFor(std::int16_t method) {
     DesignInputs inputs;
@@ -36,12 +29,13 @@ DesignInputs inputsFor(std::int16_t method) {
 }
 
 void correction(benchmark::State& state, std::int16_t method) {
-    setArithmeticMode();
+    FaultState faults;
+    setArithmeticMode(faults);
     const DesignInputs inputs = inputsFor(method);
     for (auto _ : state) {
         DesignInputs record = inputs; // the cap may write into it
         benchmark::DoNotOptimize(record);
-        CorrectionResult result = computeCorrection(record, edition);
+        CorrectionResult result = computeCorrection(faults, record, parameters);
         benchmark::DoNotOptimize(result);
     }
 }
@@ -65,10 +59,11 @@ void collectCalls(std::span<const FitRow> table, const ModelRatios& ratios,
 }
 
 void libraryFloor(benchmark::State& state, std::int16_t method) {
-    setArithmeticMode();
+    FaultState faults;
+    setArithmeticMode(faults);
     DesignInputs record = inputsFor(method);
     ModelRatios ratios;
-    (void)computeCorrection(record, edition, ratios);
+    (void)computeCorrection(faults, record, parameters, ratios);
     const std::span<const FitRow> fit = method == NearBoom           ? nearBoomFit
                                         : method == ThroughInsulated ? throughInsulatedFit
                                                                      : throughBondedFit;

@@ -4,6 +4,7 @@
 // source and the observer.
 
 #include "console/screen.h"
+#include "model/fault.h"
 
 #include <array>
 #include <cstdint>
@@ -21,10 +22,17 @@ inline constexpr Key keyWithoutCode = 1004; // function keys, other cursor keys,
 inline constexpr Key keyBreak = 1005;       // the break key was pressed while waiting
 inline constexpr Key keyEndOfInput = 1006;  // a pipe ran dry; ends the program as a break does
 
+// Where keys come from. The break key is asynchronous: the key source says whether it was
+// pressed since it was last asked, and forgets it once told.
 struct KeySource {
-    std::function<Key()> nextKey;         // blocks until a key is there
-    std::function<void()> discardWaiting; // drops keys typed ahead
+    std::function<Key()> nextKey;           // blocks until a key is there
+    std::function<void()> discardWaiting;   // drops keys typed ahead
+    std::function<bool()> takeBreakRequest; // may be empty: no break key
 };
+
+inline bool takeBreakRequest(const KeySource& keys) {
+    return keys.takeBreakRequest && keys.takeBreakRequest();
+}
 
 using ScreenObserver = std::function<void(const ScreenState&, const ScreenEvent&)>;
 
@@ -40,6 +48,7 @@ struct Console {
     ScreenState screen;
     LineBuffer line;
     KeySource keys;
+    FaultState faults;
     ScreenObserver observer; // may be empty
     int operationDepth = 0;  // nesting of console operations; OperationDone at the outermost
 };

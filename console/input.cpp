@@ -1,6 +1,5 @@
 #include "console/input.h"
 
-#include "console/break_flag.h"
 #include "console/number_format.h"
 #include "console/output.h"
 #include "console/program_end.h"
@@ -210,12 +209,8 @@ constexpr std::string_view eraseSequence = "\x1d \x1d";
 // The key wait is where a break request is honoured; a dry pipe ends the program the same
 // way. Nothing is written: the typed text stays on the screen.
 Key waitForKey(Console& console) {
-    Key key = keyBreak;
-    if (!breakRequested) {
-        key = console.keys.nextKey();
-    }
+    const Key key = takeBreakRequest(console.keys) ? keyBreak : console.keys.nextKey();
     if (key == keyBreak || key == keyEndOfInput) {
-        breakRequested = 0;
         if (console.keys.discardWaiting) {
             console.keys.discardWaiting();
         }
@@ -283,17 +278,17 @@ long double readNumericField(LineBuffer& line) {
     return value;
 }
 
-std::int16_t toChoiceInteger(long double value) {
+std::int16_t toChoiceInteger(FaultState& faults, long double value) {
     // nearbyintl rounds in the current mode (to nearest, ties to even) and, unlike lrint,
     // raises no invalid-operation flag for a value out of range; NaN is tested before any
     // ordered comparison, which would raise that flag itself.
     if (std::isnan(value)) {
-        recordFault(RunTimeErrorCode::Overflow);
+        recordFault(faults, RunTimeErrorCode::Overflow);
         return 0;
     }
     const long double rounded = std::nearbyint(value);
     if (rounded < -32768.0L || rounded > 32767.0L) {
-        recordFault(RunTimeErrorCode::Overflow);
+        recordFault(faults, RunTimeErrorCode::Overflow);
         return 0;
     }
     return static_cast<std::int16_t>(rounded);

@@ -3,7 +3,7 @@
 // run-time fault report.
 
 #include "console/console.h"
-#include "console/fault.h"
+#include "model/fault.h"
 
 #include <cstdint>
 #include <string_view>
@@ -18,7 +18,7 @@ void inputLine(Console& console, std::string_view prompt, bool withQuestionMark)
 long double readNumericField(LineBuffer& line);
 
 // Nearest integer, ties to even; records Overflow outside -32768..32767.
-std::int16_t toChoiceInteger(long double value);
+std::int16_t toChoiceInteger(FaultState& faults, long double value);
 
 // "Error", the code, " at pgm-ctr:", the location; then endProgram.
 [[noreturn]] void reportRunTimeError(Console& console, RunTimeErrorCode code,

@@ -1,7 +1,6 @@
 // The screen operations on the in-memory model: characters and control codes, the right edge
 // with its deferred scroll on the bottom row, line ends, clearing and the line-fit rule.
 
-#include "console/break_flag.h"
 #include "console/number_format.h"
 #include "console/output.h"
 #include "console/program_end.h"
@@ -167,8 +166,7 @@ void putCodes(Console& console, std::string_view text) {
 
 // An honoured break request ends the program before anything is written.
 void testBreak(Console& console) {
-    if (breakRequested != 0) {
-        breakRequested = 0;
+    if (takeBreakRequest(console.keys)) {
         if (console.keys.discardWaiting) {
             console.keys.discardWaiting();
         }

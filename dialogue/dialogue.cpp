@@ -1,10 +1,10 @@
 #include "dialogue/dialogue.h"
 
-#include "console/fault.h"
 #include "console/input.h"
 #include "console/output.h"
 #include "console/program_end.h"
 #include "model/correction.h"
+#include "model/fault.h"
 
 #include <array>
 #include <optional>
@@ -45,7 +45,7 @@ enum class SignTest : std::uint8_t {
 struct DimensionStep {
     DialogueState state;
     float DesignInputs::*quantity;
-    DimensionBounds (*bounds)(const DesignInputs&, float wavelengthMm);
+    DimensionBounds (*bounds)(FaultState&, const DesignInputs&, float wavelengthMm);
     MessageId label;
     std::array<std::optional<ShownBound>, 2> shown;
     SignTest signTest;
@@ -54,23 +54,25 @@ struct DimensionStep {
     int faultLocations; // the base of the state's block
 };
 
-DimensionBounds elementDiameterBounds(const DesignInputs&, float wavelengthMm) {
-    const ElementDiameterInterval interval = elementDiameterInterval(wavelengthMm);
+DimensionBounds elementDiameterBounds(FaultState& faults, const DesignInputs&, float wavelengthMm) {
+    const ElementDiameterInterval interval = elementDiameterInterval(faults, wavelengthMm);
     return {interval.elementDiameterMinMm, interval.elementDiameterMaxMm};
 }
 
-DimensionBounds boomDiameterBounds(const DesignInputs& inputs, float wavelengthMm) {
+DimensionBounds boomDiameterBounds(FaultState& faults, const DesignInputs& inputs,
+                                   float wavelengthMm) {
     const BoomDiameterInterval interval =
-        boomDiameterInterval(inputs.elementDiameterMm, wavelengthMm);
+        boomDiameterInterval(faults, inputs.elementDiameterMm, wavelengthMm);
     return {interval.boomDiameterMinMm, interval.boomDiameterMaxMm};
 }
 
-DimensionBounds endDistanceBounds(const DesignInputs& inputs, float wavelengthMm) {
-    return {endDistanceMinimum(inputs.boomDiameterMm, wavelengthMm), std::nullopt};
+DimensionBounds endDistanceBounds(FaultState& faults, const DesignInputs& inputs,
+                                  float wavelengthMm) {
+    return {endDistanceMinimum(faults, inputs.boomDiameterMm, wavelengthMm), std::nullopt};
 }
 
-DimensionBounds gapBounds(const DesignInputs& inputs, float wavelengthMm) {
-    return {std::nullopt, gapMaximum(inputs.boomDiameterMm, wavelengthMm)};
+DimensionBounds gapBounds(FaultState& faults, const DesignInputs& inputs, float wavelengthMm) {
+    return {std::nullopt, gapMaximum(faults, inputs.boomDiameterMm, wavelengthMm)};
 }
 
 // clang-format off
@@ -170,8 +172,9 @@ private:
     // One answer read at a menu prompt, rounded to a choice.
     std::int16_t readChoice(MessageId prompt, bool withQuestionMark, int location) {
         inputLine(console_, text(edition_, prompt), withQuestionMark);
-        const std::int16_t choice = toChoiceInteger(readNumericField(console_.line));
-        checkFaults(location);
+        const std::int16_t choice =
+            toChoiceInteger(console_.faults, readNumericField(console_.line));
+        checkFaults(console_.faults, location);
         return choice;
     }
 
@@ -209,7 +212,7 @@ private:
             const bool known = data_.inputs.method == NearBoom ||
                                data_.inputs.method == ThroughInsulated ||
                                data_.inputs.method == ThroughBonded;
-            checkFaults(LOC_METHOD_TEST);
+            checkFaults(console_.faults, LOC_METHOD_TEST);
             if (known) {
                 return DialogueState::MethodEcho;
             }
@@ -220,7 +223,7 @@ private:
         endLine(console_);
         writeText(console_, text(edition_, MSG_METHOD_ECHO));
         writeNumber(console_, data_.inputs.method);
-        checkFaults(LOC_METHOD_ECHO);
+        checkFaults(console_.faults, LOC_METHOD_ECHO);
         endLine(console_);
         return DialogueState::FrequencyEntry;
     }
@@ -229,24 +232,25 @@ private:
         for (;;) {
             writeText(console_, text(edition_, MSG_FREQUENCY_PROMPT));
             inputLine(console_, {}, true);
-            data_.inputs.frequencyMHz = toSingle(readNumericField(console_.line));
-            checkFaults(LOC_FREQUENCY_STORE);
+            data_.inputs.frequencyMHz = toSingle(console_.faults, readNumericField(console_.line));
+            checkFaults(console_.faults, LOC_FREQUENCY_STORE);
             const bool notPositive = 0.0f >= data_.inputs.frequencyMHz;
-            checkFaults(LOC_FREQUENCY_TEST);
+            checkFaults(console_.faults, LOC_FREQUENCY_TEST);
             if (!notPositive) {
                 break;
             }
             writeLine(MSG_FREQUENCY_NOT_POSITIVE);
         }
         // The model's operations end their own statements with checkFaults.
-        data_.wavelengthMm = computeWavelength(data_.inputs.frequencyMHz);
+        data_.wavelengthMm = computeWavelength(console_.faults, data_.inputs.frequencyMHz);
         return DialogueState::ElementDiameterEntry;
     }
 
     DialogueState dimensionEntry(const DimensionStep& step) {
         const int loc = step.faultLocations;
         for (;;) {
-            const DimensionBounds bounds = step.bounds(data_.inputs, data_.wavelengthMm);
+            const DimensionBounds bounds =
+                step.bounds(console_.faults, data_.inputs, data_.wavelengthMm);
 
             writeText(console_, text(edition_, step.label));
             for (const std::optional<ShownBound>& shown : step.shown) {
@@ -255,26 +259,27 @@ private:
                 }
                 const float boundMm = shown->upper ? *bounds.upperMm : *bounds.lowerMm;
                 writeUsing(console_, edition_.*(shown->pattern), boundMm);
-                checkFaults(loc + (shown->upper ? OFFSET_WRITE_UPPER : OFFSET_WRITE_LOWER));
+                checkFaults(console_.faults,
+                            loc + (shown->upper ? OFFSET_WRITE_UPPER : OFFSET_WRITE_LOWER));
                 writeText(console_, text(edition_, shown->following));
             }
 
             inputLine(console_, {}, true);
             float& value = data_.inputs.*(step.quantity);
-            value = toSingle(readNumericField(console_.line));
-            checkFaults(loc + OFFSET_STORE);
+            value = toSingle(console_.faults, readNumericField(console_.line));
+            checkFaults(console_.faults, loc + OFFSET_STORE);
 
             const bool signFails =
                 step.signTest == SignTest::MustBePositive ? 0.0f >= value : 0.0f > value;
-            checkFaults(loc + OFFSET_SIGN_TEST);
+            checkFaults(console_.faults, loc + OFFSET_SIGN_TEST);
             if (signFails) {
                 writeLine(step.message);
                 continue;
             }
 
             const bool outside = isOutsideInterval(value, bounds.lowerMm, bounds.upperMm,
-                                                   edition_.intervalToleranceMm);
-            checkFaults(loc + OFFSET_INTERVAL_TEST);
+                                                   edition_.model.intervalToleranceMm);
+            checkFaults(console_.faults, loc + OFFSET_INTERVAL_TEST);
             if (!outside) {
                 return step.following(data_.inputs);
             }
@@ -289,7 +294,7 @@ private:
         endLine(console_);
         data_.warningChoice = readChoice(MSG_OUT_OF_INTERVAL_CHOICE, true, LOC_WARNING_CHOICE);
         const std::int16_t choice = data_.warningChoice;
-        checkFaults(LOC_WARNING_TEST);
+        checkFaults(console_.faults, LOC_WARNING_TEST);
         if (choice == 1) {
             return DialogueState::Finished;
         }
@@ -300,7 +305,7 @@ private:
     }
 
     DialogueState computation() {
-        data_.result = computeCorrection(data_.inputs, edition_);
+        data_.result = computeCorrection(console_.faults, data_.inputs, edition_.model);
         return DialogueState::ResultDisplay;
     }
 
@@ -308,11 +313,11 @@ private:
         endLine(console_);
         writeText(console_, text(edition_, MSG_RESULT_LABEL));
         writeUsing(console_, edition_.lengtheningPattern, data_.result.lengtheningMm);
-        checkFaults(LOC_RESULT_MM);
+        checkFaults(console_.faults, LOC_RESULT_MM);
         writeText(console_, text(edition_, MSG_RESULT_MM));
         writeText(console_, text(edition_, MSG_RESULT_OPEN));
         writeUsing(console_, edition_.percentPattern, data_.result.lengtheningPercent);
-        checkFaults(LOC_RESULT_PERCENT);
+        checkFaults(console_.faults, LOC_RESULT_PERCENT);
         writeText(console_, text(edition_, MSG_RESULT_CLOSE));
         endLine(console_);
         writeLine(MSG_SEPARATOR);
@@ -322,7 +327,7 @@ private:
     DialogueState closingMenu() {
         data_.closingChoice = readChoice(MSG_CLOSING_PROMPT, false, LOC_CLOSING_CHOICE);
         const std::int16_t choice = data_.closingChoice;
-        checkFaults(LOC_CLOSING_TEST);
+        checkFaults(console_.faults, LOC_CLOSING_TEST);
         if (choice == 1) {
             return DialogueState::MethodEcho;
         }

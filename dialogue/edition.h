@@ -3,6 +3,8 @@
 // structure of three menu texts and the two model parameters in which the editions differ.
 // One constant record per program; nothing changes it at run time.
 
+#include "model/model_parameters.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -64,10 +66,8 @@ struct Edition {
     std::string_view gapPattern;
     std::string_view lengtheningPattern;
     std::string_view percentPattern;
-    // The end distance the fits see is limited to this many boom diameters.
-    std::int16_t endDistanceCapRatio;
-    // Slack of every out-of-interval test, in mm.
-    double intervalToleranceMm;
+    // The end-distance cap and the interval tolerance of the edition's model.
+    ModelParameters model;
 };
 
 inline std::string_view text(const Edition& edition, MessageId id) {

@@ -80,8 +80,7 @@ constexpr Edition russianEditionTable{
     /* gapPattern */ " ####.##",
     /* lengtheningPattern */ " ###.##",
     /* percentPattern */ "##.##",
-    /* endDistanceCapRatio */ 5,
-    /* intervalToleranceMm */ 0.0,
+    /* model */ kalmirParameters,
 };
 
 constexpr Edition englishEditionTable{
@@ -128,8 +127,7 @@ constexpr Edition englishEditionTable{
     /* gapPattern */ "###.##",
     /* lengtheningPattern */ " ###.##",
     /* percentPattern */ " ##.##",
-    /* endDistanceCapRatio */ 7,
-    /* intervalToleranceMm */ 0.01,
+    /* model */ kalmenParameters,
 };
 // clang-format on
 

@@ -5,10 +5,11 @@
 // Every named quantity is a float assigned through toSingle; every expression is evaluated
 // in long double; every statement ends with checkFaults at its own location (below), so a
 // fault throws RunTimeError before the next statement runs. Nothing here keeps state; the
-// only value written back is the capped end distance.
+// only value written back is the capped end distance. The fault state of the statement under
+// way is the caller's.
 
-#include "console/fault.h"
-#include "dialogue/edition.h"
+#include "model/fault.h"
+#include "model/model_parameters.h"
 
 #include <cstdint>
 #include <optional>
@@ -103,13 +104,14 @@ enum ModelFaultLocation : FaultLocation {
 };
 
 // L = 300000 / F: frequency in MHz, wavelength in mm.
-float computeWavelength(float frequencyMHz);
+float computeWavelength(FaultState& faults, float frequencyMHz);
 
-ElementDiameterInterval elementDiameterInterval(float wavelengthMm);
-BoomDiameterInterval boomDiameterInterval(float elementDiameterMm, float wavelengthMm);
+ElementDiameterInterval elementDiameterInterval(FaultState& faults, float wavelengthMm);
+BoomDiameterInterval boomDiameterInterval(FaultState& faults, float elementDiameterMm,
+                                          float wavelengthMm);
 // The end distance has no upper bound, the gap no lower one.
-float endDistanceMinimum(float boomDiameterMm, float wavelengthMm);
-float gapMaximum(float boomDiameterMm, float wavelengthMm);
+float endDistanceMinimum(FaultState& faults, float boomDiameterMm, float wavelengthMm);
+float gapMaximum(FaultState& faults, float boomDiameterMm, float wavelengthMm);
 
 // True when the value lies more than toleranceMm below the lower bound or above the upper
 // one; a missing bound is not tested. The caller ends the statement with its checkFaults.
@@ -117,14 +119,17 @@ bool isOutsideInterval(float value, std::optional<float> lowerMm, std::optional<
                        double toleranceMm);
 
 // Requires F, d, D and A above 0, s not below 0 and method one of the three. Reads the
-// edition's end-distance cap only. The second form also hands back the ratios it formed.
-CorrectionResult computeCorrection(DesignInputs& inputs, const Edition& edition);
-CorrectionResult computeCorrection(DesignInputs& inputs, const Edition& edition,
-                                   ModelRatios& ratios);
+// end-distance cap of the parameters only. The second form also hands back the ratios it
+// formed.
+CorrectionResult computeCorrection(FaultState& faults, DesignInputs& inputs,
+                                   const ModelParameters& parameters);
+CorrectionResult computeCorrection(FaultState& faults, DesignInputs& inputs,
+                                   const ModelParameters& parameters, ModelRatios& ratios);
 
 // Steps of computeCorrection, each one statement.
-float correctionCoefficient(std::int16_t method, const ModelRatios& ratios);
-float shorteningFactor(const ModelRatios& ratios); // reads L/d only
-float lengtheningFraction(float lengtheningMm, float wavelengthMm, float shortening);
+float correctionCoefficient(FaultState& faults, std::int16_t method, const ModelRatios& ratios);
+float shorteningFactor(FaultState& faults, const ModelRatios& ratios); // reads L/d only
+float lengtheningFraction(FaultState& faults, float lengtheningMm, float wavelengthMm,
+                          float shortening);
 
 } // namespace kalm

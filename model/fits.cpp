@@ -100,14 +100,14 @@ static_assert(wellFormed(throughInsulatedRows) && throughInsulatedRows.size() ==
 static_assert(wellFormed(throughBondedRows) && throughBondedRows.size() == 14);
 static_assert(wellFormed(shorteningFactorRows) && shorteningFactorRows.size() == 5);
 
-long double termValue(const FitRow& row, const ModelRatios& ratios) {
+long double termValue(FaultState& faults, const FitRow& row, const ModelRatios& ratios) {
     switch (row.term) {
     case Constant:
         return row.coefficient;
     case Power:
-        return power(ratioValue(ratios, row.ratio), row.p, row.q) * row.coefficient;
+        return power(faults, ratioValue(ratios, row.ratio), row.p, row.q) * row.coefficient;
     case Logarithm:
-        return naturalLogarithm(ratioValue(ratios, row.ratio)) * row.coefficient;
+        return naturalLogarithm(faults, ratioValue(ratios, row.ratio)) * row.coefficient;
     }
     return 0.0L;
 }
@@ -143,7 +143,7 @@ float ratioValue(const ModelRatios& ratios, FitRatio ratio) {
     return 0.0f;
 }
 
-long double power(long double x, int p, int q) {
+long double power(FaultState& faults, long double x, int p, int q) {
     if (p == 0) {
         return 1.0L;
     }
@@ -159,25 +159,27 @@ long double power(long double x, int p, int q) {
         return result;
     }
     if (x < 0) {
-        recordFault(RunTimeErrorCode::InvalidArgument);
+        recordFault(faults, RunTimeErrorCode::InvalidArgument);
         return std::numeric_limits<long double>::quiet_NaN();
     }
     return powl(x, static_cast<long double>(p) / q);
 }
 
-long double naturalLogarithm(long double x) {
+long double naturalLogarithm(FaultState& faults, long double x) {
     if (!(x > 0)) {
-        recordFault(RunTimeErrorCode::InvalidArgument);
+        recordFault(faults, RunTimeErrorCode::InvalidArgument);
         return std::numeric_limits<long double>::quiet_NaN();
     }
     return logl(x);
 }
 
-long double evaluateFit(std::span<const FitRow> table, const ModelRatios& ratios) {
+long double evaluateFit(FaultState& faults, std::span<const FitRow> table,
+                        const ModelRatios& ratios) {
     const FitRow& first = table.front();
-    long double sum = first.sign == Plus ? termValue(first, ratios) : -termValue(first, ratios);
+    long double sum =
+        first.sign == Plus ? termValue(faults, first, ratios) : -termValue(faults, first, ratios);
     for (const FitRow& row : table.subspan(1)) {
-        const long double value = termValue(row, ratios);
+        const long double value = termValue(faults, row, ratios);
         sum = row.sign == Plus ? sum + value : sum - value;
     }
     return sum;

@@ -49,13 +49,14 @@ extern const std::span<const FitRow> shorteningFactorFit; // in x = L/d
 // x^(p/q) for q > 0 and p >= 0: 1 for p = 0, 0 for x = 0, repeated multiplication for an
 // integral exponent, powl otherwise. A negative x with a fractional exponent records
 // InvalidArgument.
-long double power(long double x, int p, int q);
+long double power(FaultState& faults, long double x, int p, int q);
 
 // ln x; records InvalidArgument for x <= 0 (the library would call ln 0 a division by zero).
-long double naturalLogarithm(long double x);
+long double naturalLogarithm(FaultState& faults, long double x);
 
 float ratioValue(const ModelRatios& ratios, FitRatio ratio);
 
-long double evaluateFit(std::span<const FitRow> table, const ModelRatios& ratios);
+long double evaluateFit(FaultState& faults, std::span<const FitRow> table,
+                        const ModelRatios& ratios);
 
 } // namespace kalm

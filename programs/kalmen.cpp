@@ -1,7 +1,7 @@
 // KALMEN: the English edition.
-#include "console/terminal.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/editions.h"
+#include "terminal/terminal.h"
 
 int main() {
     return kalm::runConsoleProgram(kalm::CodePage::Cp437, [](kalm::Console& console) {

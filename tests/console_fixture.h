@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kalm::testing {
@@ -25,6 +26,7 @@ struct ScriptedConsole {
     std::deque<Key> script;
     int keysRead = 0;
     int discards = 0;
+    bool breakRequested = false;     // the break key, pressed and not yet asked for
     std::vector<ScreenEvent> events; // everything the observer saw
 
     explicit ScriptedConsole(std::vector<Key> keys = {}) : script(keys.begin(), keys.end()) {
@@ -41,6 +43,7 @@ struct ScriptedConsole {
             script.clear();
             ++discards;
         };
+        console.keys.takeBreakRequest = [this] { return std::exchange(breakRequested, false); };
         console.observer = [this](const ScreenState&, const ScreenEvent& event) {
             events.push_back(event);
         };

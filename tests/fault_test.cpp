@@ -1,4 +1,4 @@
-#include "console/fault.h"
+#include "model/fault.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,18 @@
 namespace kalm {
 namespace {
 
+// Each test's statements, as one caller's.
+FaultState faults;
+
 class FaultTest : public ::testing::Test {
 protected:
-    void SetUp() override { setArithmeticMode(); }
+    void SetUp() override { setArithmeticMode(faults); }
 };
 
 RunTimeError faultOf(void (*statement)(), FaultLocation location) {
     try {
         statement();
-        checkFaults(location);
+        checkFaults(faults, location);
     } catch (const RunTimeError& error) {
         return error;
     }
@@ -48,8 +51,8 @@ TEST_F(FaultTest, FlagsOfAStatementBecomeItsFault) {
              (void)r;
          },
          RunTimeErrorCode::Overflow},
-        {[] { (void)toSingle(4e38L); }, RunTimeErrorCode::Overflow},
-        {[] { (void)toSingle(-0x1.ffffffp127L); }, RunTimeErrorCode::Overflow},
+        {[] { (void)toSingle(faults, 4e38L); }, RunTimeErrorCode::Overflow},
+        {[] { (void)toSingle(faults, -0x1.ffffffp127L); }, RunTimeErrorCode::Overflow},
     };
     int location = 10;
     for (const Case& c : cases) {
@@ -63,8 +66,8 @@ TEST_F(FaultTest, FlagsOfAStatementBecomeItsFault) {
 TEST_F(FaultTest, FirstFaultOfAStatementCounts) {
     const RunTimeError error = faultOf(
         [] {
-            recordFault(RunTimeErrorCode::InvalidArgument);
-            (void)toSingle(1e39L);
+            recordFault(faults, RunTimeErrorCode::InvalidArgument);
+            (void)toSingle(faults, 1e39L);
         },
         7);
     EXPECT_EQ(error.code, RunTimeErrorCode::InvalidArgument);
@@ -73,26 +76,26 @@ TEST_F(FaultTest, FirstFaultOfAStatementCounts) {
         [] {
             volatile long double r = 1.0L / zero;
             (void)r;
-            recordFault(RunTimeErrorCode::Overflow);
+            recordFault(faults, RunTimeErrorCode::Overflow);
         },
         8);
     EXPECT_EQ(flagFirst.code, RunTimeErrorCode::DivisionByZero);
 }
 
 TEST_F(FaultTest, QuietStatementsAndUnderflowPass) {
-    EXPECT_EQ(toSingle(1e38L), 1e38f);
+    EXPECT_EQ(toSingle(faults, 1e38L), 1e38f);
     // Just below the rounding boundary to infinity is the largest float.
-    EXPECT_EQ(toSingle(0x1.fffffefffp127L), std::numeric_limits<float>::max());
-    EXPECT_EQ(toSingle(1e-50L), 0.0f);
-    EXPECT_GT(toSingle(1e-39L), 0.0f); // subnormal, no fault
-    EXPECT_NO_THROW(checkFaults(1));
-    EXPECT_FALSE(pendingFault().has_value());
+    EXPECT_EQ(toSingle(faults, 0x1.fffffefffp127L), std::numeric_limits<float>::max());
+    EXPECT_EQ(toSingle(faults, 1e-50L), 0.0f);
+    EXPECT_GT(toSingle(faults, 1e-39L), 0.0f); // subnormal, no fault
+    EXPECT_NO_THROW(checkFaults(faults, 1));
+    EXPECT_FALSE(pendingFault(faults).has_value());
 }
 
 TEST_F(FaultTest, ArithmeticModeIsSetAgainAfterAFault) {
-    (void)faultOf([] { recordFault(RunTimeErrorCode::Overflow); }, 3);
-    EXPECT_FALSE(pendingFault().has_value());
-    EXPECT_NO_THROW(checkFaults(4));
+    (void)faultOf([] { recordFault(faults, RunTimeErrorCode::Overflow); }, 3);
+    EXPECT_FALSE(pendingFault(faults).has_value());
+    EXPECT_NO_THROW(checkFaults(faults, 4));
 }
 
 } // namespace

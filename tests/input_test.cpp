@@ -1,6 +1,5 @@
 #include "console/input.h"
 
-#include "console/break_flag.h"
 #include "console/output.h"
 #include "console/program_end.h"
 #include "tests/console_fixture.h"
@@ -15,6 +14,9 @@
 
 namespace kalm {
 namespace {
+
+// Each test's statements, as one caller's.
+FaultState faults;
 
 using testing::rowText;
 using testing::ScriptedConsole;
@@ -209,8 +211,8 @@ TEST(ReadNumericField, ReadsOnlyUpToTheLength) {
 
 class ToChoiceInteger : public ::testing::Test {
 protected:
-    void SetUp() override { setArithmeticMode(); }
-    void TearDown() override { setArithmeticMode(); }
+    void SetUp() override { setArithmeticMode(faults); }
+    void TearDown() override { setArithmeticMode(faults); }
 };
 
 TEST_F(ToChoiceInteger, RoundsToNearestTiesToEven) {
@@ -224,8 +226,8 @@ TEST_F(ToChoiceInteger, RoundsToNearestTiesToEven) {
         {32767, 32767}, {-32768.5L, -32768}, {-32768, -32768}, {32766.5L, 32766},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(toChoiceInteger(c.value), c.choice) << static_cast<double>(c.value);
-        EXPECT_EQ(pendingFault(), std::nullopt) << static_cast<double>(c.value);
+        EXPECT_EQ(toChoiceInteger(faults, c.value), c.choice) << static_cast<double>(c.value);
+        EXPECT_EQ(pendingFault(faults), std::nullopt) << static_cast<double>(c.value);
     }
 }
 
@@ -240,21 +242,17 @@ TEST_F(ToChoiceInteger, OutOfRangeIsAnOverflow) {
                                  -std::numeric_limits<long double>::infinity(),
                                  std::numeric_limits<long double>::quiet_NaN()};
     for (const long double value : cases) {
-        setArithmeticMode();
-        EXPECT_EQ(toChoiceInteger(value), 0) << static_cast<double>(value);
+        setArithmeticMode(faults);
+        EXPECT_EQ(toChoiceInteger(faults, value), 0) << static_cast<double>(value);
         // Overflow, and not an invalid operation raised on the way.
-        EXPECT_EQ(pendingFault(), RunTimeErrorCode::Overflow) << static_cast<double>(value);
+        EXPECT_EQ(pendingFault(faults), RunTimeErrorCode::Overflow) << static_cast<double>(value);
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // The line editor
 
-class LineEditor : public ::testing::Test {
-protected:
-    void SetUp() override { breakRequested = 0; }
-    void TearDown() override { breakRequested = 0; }
-};
+class LineEditor : public ::testing::Test {};
 
 std::string lineText(const LineBuffer& line) {
     return std::string(line.codes.begin(), line.codes.begin() + line.length);
@@ -385,7 +383,7 @@ void expectEndedWhileWaiting(ScriptedConsole& scripted, std::size_t eventsBefore
     EXPECT_EQ(scripted.events.size(), eventsBeforeEnd);
     EXPECT_EQ(scripted.discards, 1);
     EXPECT_TRUE(scripted.script.empty());
-    EXPECT_EQ(breakRequested, 0);
+    EXPECT_FALSE(scripted.breakRequested);
 }
 
 TEST_F(LineEditor, ABreakRequestEndsTheProgramWhileWaiting) {
@@ -397,13 +395,13 @@ TEST_F(LineEditor, ABreakRequestEndsTheProgramWhileWaiting) {
     scripted.console.keys.nextKey = [&] {
         const Key key = keys();
         if (key == '2') {
-            breakRequested = 1;
+            scripted.breakRequested = true;
         }
         return key;
     };
     scripted.console.observer = [&](const ScreenState&, const ScreenEvent& event) {
         scripted.events.push_back(event);
-        if (breakRequested) {
+        if (scripted.breakRequested) {
             eventsAtBreak = scripted.events.size();
         }
     };

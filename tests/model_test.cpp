@@ -13,19 +13,15 @@
 namespace kalm {
 namespace {
 
-Edition editionWith(std::int16_t capRatio, double toleranceMm) {
-    Edition edition{};
-    edition.endDistanceCapRatio = capRatio;
-    edition.intervalToleranceMm = toleranceMm;
-    return edition;
-}
+// Each test's statements, as one caller's.
+FaultState faults;
 
-const Edition russian = editionWith(5, 0.0);
-const Edition english = editionWith(7, 0.01);
+const ModelParameters& russian = kalmirParameters;
+const ModelParameters& english = kalmenParameters;
 
 class ModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { setArithmeticMode(); }
+    void SetUp() override { setArithmeticMode(faults); }
 };
 
 // A value given to seven significant digits: the stored float must round to those digits.
@@ -57,7 +53,7 @@ std::optional<RunTimeError> faultOf(Statement statement) {
 
 struct Example {
     const char* name;
-    const Edition* edition; // nullptr: the same values in both editions
+    const ModelParameters* edition; // nullptr: the same values in both editions
     std::int16_t method;
     float frequencyMHz, elementMm, boomMm, endMm, gapMm;
     double wavelengthMm;
@@ -121,24 +117,25 @@ const Example examples[] = {
 
 TEST_F(ModelTest, WorkedExamples) {
     for (const Example& e : examples) {
-        for (const Edition* edition : {&russian, &english}) {
+        for (const ModelParameters* edition : {&russian, &english}) {
             if (e.edition != nullptr && e.edition != edition) {
                 continue;
             }
             SCOPED_TRACE(std::string(e.name) +
                          (edition == &russian ? " in Russian" : " in English"));
 
-            const float wavelengthMm = computeWavelength(e.frequencyMHz);
+            const float wavelengthMm = computeWavelength(faults, e.frequencyMHz);
             expectDigits(wavelengthMm, e.wavelengthMm, "L");
-            const ElementDiameterInterval element = elementDiameterInterval(wavelengthMm);
+            const ElementDiameterInterval element = elementDiameterInterval(faults, wavelengthMm);
             expectShown(element.elementDiameterMinMm, e.elementMin, "d min");
             expectShown(element.elementDiameterMaxMm, e.elementMax, "d max");
-            const BoomDiameterInterval boom = boomDiameterInterval(e.elementMm, wavelengthMm);
+            const BoomDiameterInterval boom =
+                boomDiameterInterval(faults, e.elementMm, wavelengthMm);
             expectShown(boom.boomDiameterMinMm, e.boomMin, "D min");
             expectShown(boom.boomDiameterMaxMm, e.boomMax, "D max");
-            expectShown(endDistanceMinimum(e.boomMm, wavelengthMm), e.endMin, "A min");
+            expectShown(endDistanceMinimum(faults, e.boomMm, wavelengthMm), e.endMin, "A min");
             if (e.gapMax >= 0) {
-                expectShown(gapMaximum(e.boomMm, wavelengthMm), e.gapMax, "s max");
+                expectShown(gapMaximum(faults, e.boomMm, wavelengthMm), e.gapMax, "s max");
             }
 
             DesignInputs inputs;
@@ -149,7 +146,7 @@ TEST_F(ModelTest, WorkedExamples) {
             inputs.endDistanceMm = e.endMm;
             inputs.gapMm = e.gapMm;
             ModelRatios ratios;
-            const CorrectionResult result = computeCorrection(inputs, *edition, ratios);
+            const CorrectionResult result = computeCorrection(faults, inputs, *edition, ratios);
 
             expectDigits(ratios.elementPerWavelength, e.elementPerWavelength, "d/L");
             expectDigits(ratios.boomPerWavelength, e.boomPerWavelength, "D/L");
@@ -174,9 +171,9 @@ TEST_F(ModelTest, WorkedExamples) {
 }
 
 TEST_F(ModelTest, QuantitiesAreStoredInSinglePrecision) {
-    const float wavelength144 = computeWavelength(144);
+    const float wavelength144 = computeWavelength(faults, 144);
     EXPECT_EQ(wavelength144, 2083.33325f);
-    const ElementDiameterInterval element = elementDiameterInterval(wavelength144);
+    const ElementDiameterInterval element = elementDiameterInterval(faults, wavelength144);
     EXPECT_EQ(element.elementDiameterMaxMm, 49.999996f);
     // Held in double, the bound would be 50.00000000000001 and 50 inside in both editions.
     EXPECT_TRUE(isOutsideInterval(50, element.elementDiameterMinMm, element.elementDiameterMaxMm,
@@ -185,30 +182,30 @@ TEST_F(ModelTest, QuantitiesAreStoredInSinglePrecision) {
                                    english.intervalToleranceMm));
 
     // 0.135 * 15 is stored as 2.0250001, above 0.002 * L = 1.388889.
-    EXPECT_EQ(endDistanceMinimum(15, computeWavelength(432)), 2.0250001f);
+    EXPECT_EQ(endDistanceMinimum(faults, 15, computeWavelength(faults, 432)), 2.0250001f);
 
     // 2.02 * 20 stored is the same float as a typed 40.4; 0.06 * L = 124.99999 is larger.
-    const float gapMaxMm = gapMaximum(20, wavelength144);
+    const float gapMaxMm = gapMaximum(faults, 20, wavelength144);
     EXPECT_EQ(gapMaxMm, 40.400002f);
     EXPECT_EQ(gapMaxMm, 40.4f);
-    for (const Edition* edition : {&russian, &english}) {
+    for (const ModelParameters* edition : {&russian, &english}) {
         EXPECT_FALSE(
             isOutsideInterval(40.4f, std::nullopt, gapMaxMm, edition->intervalToleranceMm));
     }
 }
 
 TEST_F(ModelTest, OutOfIntervalTest) {
-    const float wavelengthMm = computeWavelength(300);
+    const float wavelengthMm = computeWavelength(faults, 300);
     ASSERT_EQ(wavelengthMm, 1000.0f);
-    const ElementDiameterInterval element = elementDiameterInterval(wavelengthMm);
+    const ElementDiameterInterval element = elementDiameterInterval(faults, wavelengthMm);
     ASSERT_EQ(element.elementDiameterMinMm, 1.0f);
     ASSERT_EQ(element.elementDiameterMaxMm, 24.0f);
-    const float gapMaxMm = gapMaximum(10, wavelengthMm);
+    const float gapMaxMm = gapMaximum(faults, 10, wavelengthMm);
     ASSERT_EQ(gapMaxMm, 20.2f);
 
     struct Case {
         float value;
-        const Edition* edition;
+        const ModelParameters* edition;
         bool outside;
     };
     const Case elementCases[] = {
@@ -233,16 +230,17 @@ TEST_F(ModelTest, OutOfIntervalTest) {
             c.outside)
             << "gap " << c.value << (c.edition == &russian ? " Russian" : " English");
     }
-    const float endMinMm = endDistanceMinimum(10, wavelengthMm);
+    const float endMinMm = endDistanceMinimum(faults, 10, wavelengthMm);
     EXPECT_FALSE(isOutsideInterval(1e30f, endMinMm, std::nullopt, 0.0));
 }
 
 TEST_F(ModelTest, BoomIntervalIsEmptyForAnElementFarAboveItsOwn) {
-    const BoomDiameterInterval boom = boomDiameterInterval(30, computeWavelength(1000));
+    const BoomDiameterInterval boom =
+        boomDiameterInterval(faults, 30, computeWavelength(faults, 1000));
     expectShown(boom.boomDiameterMinMm, 37.04, "D min");
     expectShown(boom.boomDiameterMaxMm, 35.40, "D max");
     for (const float boomMm : {35.0f, 35.4f, 36.0f, 37.04f, 40.0f}) {
-        for (const Edition* edition : {&russian, &english}) {
+        for (const ModelParameters* edition : {&russian, &english}) {
             EXPECT_TRUE(isOutsideInterval(boomMm, boom.boomDiameterMinMm, boom.boomDiameterMaxMm,
                                           edition->intervalToleranceMm))
                 << boomMm;
@@ -266,8 +264,8 @@ TEST_F(ModelTest, GapLeftByANearBoomPassDoesNotChangeTheOtherMethods) {
     for (const std::int16_t method : {ThroughInsulated, ThroughBonded}) {
         DesignInputs clean = inputsOf(method, 144, 6, 20, 100, 0);
         DesignInputs leftOver = inputsOf(method, 144, 6, 20, 100, 5);
-        const CorrectionResult expected = computeCorrection(clean, russian);
-        const CorrectionResult actual = computeCorrection(leftOver, russian);
+        const CorrectionResult expected = computeCorrection(faults, clean, russian);
+        const CorrectionResult actual = computeCorrection(faults, leftOver, russian);
         EXPECT_EQ(actual.correctionCoefficient, expected.correctionCoefficient) << method;
         EXPECT_EQ(actual.shorteningFactor, expected.shorteningFactor);
         EXPECT_EQ(actual.lengtheningMm, expected.lengtheningMm);
@@ -277,9 +275,9 @@ TEST_F(ModelTest, GapLeftByANearBoomPassDoesNotChangeTheOtherMethods) {
 }
 
 TEST_F(ModelTest, NegativeShorteningFactorGivesNegativePercentWithoutFault) {
-    for (const Edition* edition : {&russian, &english}) {
+    for (const ModelParameters* edition : {&russian, &english}) {
         DesignInputs inputs = inputsOf(ThroughBonded, 1, 0.1f, 2000, 10000, 0);
-        const CorrectionResult result = computeCorrection(inputs, *edition);
+        const CorrectionResult result = computeCorrection(faults, inputs, *edition);
         expectDigits(result.shorteningFactor, -0.3178258, "K");
         expectDigits(result.correctionCoefficient, 0.4215978, "k");
         expectDigits(result.lengtheningMm, 843.1956, "lengthening");
@@ -293,13 +291,13 @@ TEST_F(ModelTest, SubnormalFrequencyOverflowsTheWavelength) {
     ASSERT_EQ(std::fpclassify(frequencyMHz), FP_SUBNORMAL);
     DesignInputs inputs = inputsOf(NearBoom, frequencyMHz, 6, 20, 100, 5);
     const std::optional<RunTimeError> error =
-        faultOf([&] { (void)computeCorrection(inputs, english); });
+        faultOf([&] { (void)computeCorrection(faults, inputs, english); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, RunTimeErrorCode::Overflow);
     EXPECT_EQ(error->location, LOC_MODEL_CORRECTION_WAVELENGTH);
     // The dialogue's own wavelength statement has its own location.
     const std::optional<RunTimeError> dialogueStep =
-        faultOf([&] { (void)computeWavelength(frequencyMHz); });
+        faultOf([&] { (void)computeWavelength(faults, frequencyMHz); });
     ASSERT_TRUE(dialogueStep);
     EXPECT_EQ(dialogueStep->code, RunTimeErrorCode::Overflow);
     EXPECT_EQ(dialogueStep->location, LOC_MODEL_WAVELENGTH);
@@ -309,7 +307,7 @@ TEST_F(ModelTest, ZeroShorteningFactorIsADivisionByZero) {
     // No input reaches K = 0 exactly, so the step is called directly; 0 / 0 counts too.
     for (const float lengtheningMm : {2.0f, 0.0f}) {
         const std::optional<RunTimeError> error =
-            faultOf([&] { (void)lengtheningFraction(lengtheningMm, 2083.33325f, 0.0f); });
+            faultOf([&] { (void)lengtheningFraction(faults, lengtheningMm, 2083.33325f, 0.0f); });
         ASSERT_TRUE(error) << lengtheningMm;
         EXPECT_EQ(error->code, RunTimeErrorCode::DivisionByZero);
         EXPECT_EQ(error->location, LOC_MODEL_LENGTHENING_FRACTION);
@@ -319,7 +317,8 @@ TEST_F(ModelTest, ZeroShorteningFactorIsADivisionByZero) {
 TEST_F(ModelTest, LogarithmOfZeroIsAnInvalidArgument) {
     ModelRatios ratios;
     ratios.wavelengthPerElement = 0; // every root term of K is 0, ln 0 is not a number
-    const std::optional<RunTimeError> error = faultOf([&] { (void)shorteningFactor(ratios); });
+    const std::optional<RunTimeError> error =
+        faultOf([&] { (void)shorteningFactor(faults, ratios); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, RunTimeErrorCode::InvalidArgument);
     EXPECT_EQ(error->location, LOC_MODEL_SHORTENING_FACTOR);
@@ -336,20 +335,20 @@ TEST_F(ModelTest, PowerRules) {
         {-2, 2, 1, 4}, {8, 1, 3, 2}, {16, 3, 4, 8},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(static_cast<double>(power(c.x, c.p, c.q)), static_cast<double>(c.expected),
-                    1e-15)
+        EXPECT_NEAR(static_cast<double>(power(faults, c.x, c.p, c.q)),
+                    static_cast<double>(c.expected), 1e-15)
             << static_cast<double>(c.x) << "^" << c.p << "/" << c.q;
-        EXPECT_FALSE(pendingFault());
+        EXPECT_FALSE(pendingFault(faults));
     }
     // x^3 is (x*x)*x, not a power function's result.
     const long double x = 0.0024000001L;
-    EXPECT_EQ(power(x, 3, 1), (x * x) * x);
+    EXPECT_EQ(power(faults, x, 3, 1), (x * x) * x);
 
-    (void)power(-2, 1, 2);
-    EXPECT_EQ(pendingFault(), RunTimeErrorCode::InvalidArgument);
-    setArithmeticMode();
-    (void)naturalLogarithm(-1);
-    EXPECT_EQ(pendingFault(), RunTimeErrorCode::InvalidArgument);
+    (void)power(faults, -2, 1, 2);
+    EXPECT_EQ(pendingFault(faults), RunTimeErrorCode::InvalidArgument);
+    setArithmeticMode(faults);
+    (void)naturalLogarithm(faults, -1);
+    EXPECT_EQ(pendingFault(faults), RunTimeErrorCode::InvalidArgument);
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "console/break_flag.h"
 #include "console/output.h"
 #include "console/program_end.h"
 #include "console_fixture.h"
@@ -390,10 +389,7 @@ TEST(ScreenObserver, OneOperationDonePerOperation) {
     EXPECT_EQ(console.operationDepth, 0);
 }
 
-class BreakRequest : public ::testing::Test {
-protected:
-    void TearDown() override { breakRequested = 0; }
-};
+class BreakRequest : public ::testing::Test {};
 
 TEST_F(BreakRequest, EndsTheProgramBeforeAnyWrite) {
     enum Write { Text, EmptyText, Number, Using };
@@ -402,7 +398,7 @@ TEST_F(BreakRequest, EndsTheProgramBeforeAnyWrite) {
         ScriptedConsole scripted(testing::typed("typed ahead"));
         Console& console = scripted.console;
         placeCursor(console, 24, 80);
-        breakRequested = 1;
+        scripted.breakRequested = true;
         const auto run = [&] {
             switch (write) {
             case Text:
@@ -420,7 +416,7 @@ TEST_F(BreakRequest, EndsTheProgramBeforeAnyWrite) {
             }
         };
         EXPECT_THROW(run(), ProgramEnd);
-        EXPECT_EQ(breakRequested, 0);
+        EXPECT_FALSE(scripted.breakRequested);
         EXPECT_EQ(scripted.discards, 1);
         EXPECT_TRUE(scripted.script.empty());
         EXPECT_TRUE(scripted.events.empty());
@@ -434,16 +430,16 @@ TEST_F(BreakRequest, LineEndAndPutTextDoNotTestIt) {
     ScriptedConsole scripted;
     Console& console = scripted.console;
     placeCursor(console, 3, 10);
-    breakRequested = 1;
+    scripted.breakRequested = true;
     endLine(console);
     putText(console, "ok");
     clearScreen(console);
     putText(console, "still");
-    EXPECT_EQ(breakRequested, 1);
+    EXPECT_TRUE(scripted.breakRequested);
     EXPECT_EQ(trimmedRow(console.screen, 1), "still");
     EXPECT_EQ(scripted.discards, 0);
     EXPECT_THROW(writeText(console, "x"), ProgramEnd);
-    EXPECT_EQ(breakRequested, 0);
+    EXPECT_FALSE(scripted.breakRequested);
 }
 
 } // namespace

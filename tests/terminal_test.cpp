@@ -1,14 +1,14 @@
 // The terminal and pipe back ends: key decoding, the code page tables, the pipe transcript and
 // the terminal repaint, the last checked against a small emulator of the sequences we send.
 
-#include "console/code_page.h"
 #include "console/input.h"
-#include "console/key_decoder.h"
 #include "console/output.h"
 #include "console/program_end.h"
-#include "console/terminal.h"
-#include "console/terminal_output.h"
 #include "console_fixture.h"
+#include "terminal/code_page.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_output.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 // break, the end of input, or after the fault report line), with the screen model intact on
 // the way; any other exception, a crash or a loop that stops reading keys is a failure.
 
-#include "console/break_flag.h"
-#include "console/fault.h"
 #include "console/program_end.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/editions.h"
+#include "model/fault.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -35,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Console console;
     console.keys.nextKey = [&] { return next < keys.size() ? keys[next++] : keyEndOfInput; };
     console.keys.discardWaiting = [&] { next = keys.size(); };
+    // The break key, pressed before the first key when the first byte asks for it.
+    bool breakPressed = (data[0] & 0x80) != 0;
+    console.keys.takeBreakRequest = [&] { return std::exchange(breakPressed, false); };
     console.observer = [&](const ScreenState& screen, const ScreenEvent& event) {
         watch.check(screen, event);
         if (++events > maxEventsPerKey * static_cast<long>(next + 1)) {
@@ -42,12 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     };
 
-    setArithmeticMode();
-    breakRequested = (data[0] & 0x80) != 0 ? 1 : 0;
+    setArithmeticMode(console.faults);
     try {
         runDialogue(console, edition);
     } catch (const ProgramEnd&) {
-        breakRequested = 0;
         return 0;
     } catch (...) {
         fuzz::fail("the dialogue ended through another exception than ProgramEnd");

@@ -9,12 +9,12 @@
 // garbage (a timeout, or for a pipe nothing more) a plain "a" and then ESC [ D still decode as
 // exactly 'a' and Left.
 
-#include "console/code_page.h"
 #include "console/input.h"
-#include "console/key_decoder.h"
 #include "console/output.h"
 #include "console/program_end.h"
-#include "console/terminal_output.h"
+#include "terminal/code_page.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_output.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <array>

@@ -4,7 +4,6 @@
 // The cursor stays in rows 1..24 and columns 1..80, row 25 stays blank after the first clear,
 // the line never holds more than 255 codes, and the end of the keys ends the program.
 
-#include "console/break_flag.h"
 #include "console/input.h"
 #include "console/output.h"
 #include "console/program_end.h"
@@ -20,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t next = 0;
     Key last = keyEndOfInput;
     fuzz::ScreenWatch watch;
-    breakRequested = 0;
 
     Console console;
     console.keys.nextKey = [&] {

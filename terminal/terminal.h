@@ -2,8 +2,8 @@
 // The programs' entry: sets up the back ends for a terminal or a pipe on each side, runs the
 // dialogue on a Console and leaves the terminal as it was found.
 
-#include "console/code_page.h"
 #include "console/console.h"
+#include "terminal/code_page.h"
 
 #include <functional>
 

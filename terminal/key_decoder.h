@@ -3,8 +3,8 @@
 // they complete; the terminal one also takes the time, so that a lone ESC becomes Esc once
 // nothing has followed it for escapeTimeoutMs (tests pass the time in; nothing sleeps).
 
-#include "console/code_page.h"
 #include "console/console.h"
+#include "terminal/code_page.h"
 
 #include <cstdint>
 #include <optional>

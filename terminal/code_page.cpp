@@ -1,4 +1,4 @@
-#include "console/code_page.h"
+#include "terminal/code_page.h"
 
 #include <cerrno>
 #include <clocale>

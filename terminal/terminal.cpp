@@ -2,13 +2,13 @@
 // one write per console operation. The escape sequences themselves are listed in
 // terminal_output.cpp.
 
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 
-#include "console/break_flag.h"
-#include "console/fault.h"
-#include "console/key_decoder.h"
 #include "console/program_end.h"
-#include "console/terminal_output.h"
+#include "model/fault.h"
+#include "terminal/break_flag.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_output.h"
 
 #include <cerrno>
 #include <clocale>
@@ -275,6 +275,15 @@ void service(Session& s) {
     }
 }
 
+// The break request is the key source's: asked once, then forgotten.
+bool takeBreak() {
+    if (breakRequested == 0) {
+        return false;
+    }
+    breakRequested = 0;
+    return true;
+}
+
 bool signalNoted() {
     return breakRequested != 0 || suspendRequested != 0 || continued != 0 || resizeRequested != 0;
 }
@@ -314,7 +323,7 @@ Key nextKey(Session& s) {
         s.waiting.clear();
         s.nextWaiting = 0;
         service(s);
-        if (breakRequested) {
+        if (takeBreak()) {
             return keyBreak;
         }
         if (s.endOfInput) {
@@ -423,11 +432,12 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
 
     s.console.keys.nextKey = [&s] { return nextKey(s); };
     s.console.keys.discardWaiting = [&s] { discardWaiting(s); };
+    s.console.keys.takeBreakRequest = takeBreak;
     s.console.observer = [&s](const ScreenState& screen, const ScreenEvent& event) {
         observe(s, screen, event);
     };
 
-    setArithmeticMode();
+    setArithmeticMode(s.console.faults);
     int status = 0;
     const char* problem = nullptr;
     std::string detail;

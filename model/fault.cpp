@@ -1,4 +1,4 @@
-#include "console/fault.h"
+#include "model/fault.h"
 
 #include <cfenv>
 #include <cmath>
@@ -8,64 +8,62 @@ namespace kalm {
 
 namespace {
 
-std::optional<RunTimeErrorCode> currentFault;
-
 constexpr int faultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 // Flags carry no order among themselves; when several are raised in one step, an invalid
 // operation is the cause most likely to have come first (its NaN cannot overflow later).
-void takeRaisedFlags() {
+void takeRaisedFlags(FaultState& faults) {
     const int raised = std::fetestexcept(faultFlags);
     if (raised == 0) {
         return;
     }
     std::feclearexcept(faultFlags);
-    if (currentFault) {
+    if (faults.fault) {
         return;
     }
     if (raised & FE_INVALID) {
-        currentFault = RunTimeErrorCode::InvalidArgument;
+        faults.fault = RunTimeErrorCode::InvalidArgument;
     } else if (raised & FE_DIVBYZERO) {
-        currentFault = RunTimeErrorCode::DivisionByZero;
+        faults.fault = RunTimeErrorCode::DivisionByZero;
     } else {
-        currentFault = RunTimeErrorCode::Overflow;
+        faults.fault = RunTimeErrorCode::Overflow;
     }
 }
 
 } // namespace
 
-void setArithmeticMode() {
+void setArithmeticMode(FaultState& faults) {
     std::fesetround(FE_TONEAREST);
     std::feclearexcept(FE_ALL_EXCEPT);
-    currentFault.reset();
+    faults.fault.reset();
 }
 
-std::optional<RunTimeErrorCode> pendingFault() {
-    takeRaisedFlags();
-    return currentFault;
+std::optional<RunTimeErrorCode> pendingFault(FaultState& faults) {
+    takeRaisedFlags(faults);
+    return faults.fault;
 }
 
-void recordFault(RunTimeErrorCode code) {
-    takeRaisedFlags();
-    if (!currentFault) {
-        currentFault = code;
+void recordFault(FaultState& faults, RunTimeErrorCode code) {
+    takeRaisedFlags(faults);
+    if (!faults.fault) {
+        faults.fault = code;
     }
 }
 
-void checkFaults(FaultLocation location) {
-    takeRaisedFlags();
-    if (currentFault) {
-        const RunTimeErrorCode code = *currentFault;
-        setArithmeticMode();
+void checkFaults(FaultState& faults, FaultLocation location) {
+    takeRaisedFlags(faults);
+    if (faults.fault) {
+        const RunTimeErrorCode code = *faults.fault;
+        setArithmeticMode(faults);
         throw RunTimeError{code, location};
     }
 }
 
-float toSingle(long double value) {
+float toSingle(FaultState& faults, long double value) {
     // Checked before the conversion: converting an out-of-range value is undefined in C++,
     // and the flag alone would not say which store overflowed.
     if (std::isfinite(value) && std::fabs(value) >= singleOverflowThreshold) {
-        recordFault(RunTimeErrorCode::Overflow);
+        recordFault(faults, RunTimeErrorCode::Overflow);
         return std::signbit(value) ? -std::numeric_limits<float>::infinity()
                                    : std::numeric_limits<float>::infinity();
     }

@@ -3,8 +3,8 @@
 // Both follow the Console's observer events and collect bytes in `out`; the caller sends `out`
 // with one write at each OperationDone.
 
-#include "console/code_page.h"
 #include "console/screen.h"
+#include "terminal/code_page.h"
 
 #include <array>
 #include <cstdint>

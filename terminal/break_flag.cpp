@@ -1,4 +1,4 @@
-#include "console/break_flag.h"
+#include "terminal/break_flag.h"
 
 namespace kalm {
 

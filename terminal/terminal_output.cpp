@@ -21,7 +21,7 @@
 // Every other byte sent is a glyph from Charset::glyphs, which holds no control byte: nothing
 // typed by the user reaches the terminal as a control.
 
-#include "console/terminal_output.h"
+#include "terminal/terminal_output.h"
 
 #include <algorithm>
 

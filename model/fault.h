@@ -10,10 +10,20 @@
 // checkFaults does not write the report itself: it throws RunTimeError, so that code without
 // a screen (the correction model, tests) can stop on a fault and the program's outer loop
 // writes the report line and ends the program before anything else happens.
+//
+// The fault of the statement under way lives in a FaultState that the caller owns (the
+// console for the dialogue, one per call for the library), so that computations on several
+// threads never share one; the exception flags themselves belong to the thread.
 
+#include <limits>
 #include <optional>
 
 namespace kalm {
+
+// The whole model relies on the x87 extended format: 64-bit significand, 15-bit exponent.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the 80-bit extended format");
+static_assert(std::numeric_limits<long double>::max_exponent == 16384);
 
 enum class RunTimeErrorCode : int {
     InvalidArgument = 5,
@@ -29,20 +39,24 @@ struct RunTimeError {
     FaultLocation location;
 };
 
+// The first fault of the statement under way, if any.
+struct FaultState {
+    std::optional<RunTimeErrorCode> fault;
+};
+
 // Rounding to nearest (ties to even), all exception flags clear, no fault pending. Called when
-// the program starts and again after every fault. On x86-64 `long double` carries the 64-bit
-// significand of the x87 extended format.
-void setArithmeticMode();
+// the program starts and again after every fault.
+void setArithmeticMode(FaultState& faults);
 
 // The fault of the current statement, if any.
-std::optional<RunTimeErrorCode> pendingFault();
+std::optional<RunTimeErrorCode> pendingFault(FaultState& faults);
 
 // Keeps the first fault of the statement: flags raised before this call count as earlier.
-void recordFault(RunTimeErrorCode code);
+void recordFault(FaultState& faults, RunTimeErrorCode code);
 
 // Ends a statement: throws RunTimeError{fault, location} when the statement faulted
 // (after setting the arithmetic mode again), otherwise clears the flags and returns.
-void checkFaults(FaultLocation location);
+void checkFaults(FaultState& faults, FaultLocation location);
 
 // The largest magnitude that still rounds to a finite single-precision value is below
 // 2^128 - 2^103; from there on a store to single precision overflows.
@@ -51,6 +65,6 @@ inline constexpr long double singleOverflowThreshold = 0x1.ffffffp127L;
 // Stores an extended-precision value into a single-precision quantity: round to nearest,
 // ties to even; Overflow when the magnitude rounds beyond the single-precision range.
 // Underflow is silent. Every named quantity is assigned through this.
-float toSingle(long double value);
+float toSingle(FaultState& faults, long double value);
 
 } // namespace kalm
