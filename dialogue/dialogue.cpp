@@ -1,8 +1,10 @@
 #include "dialogue/dialogue.h"
 
-#include "console/input.h"
+#include "console/line_editor.h"
+#include "console/numeric_field.h"
 #include "console/output.h"
 #include "console/program_end.h"
+#include "dialogue/fault_report.h"
 #include "model/correction.h"
 #include "model/fault.h"
 

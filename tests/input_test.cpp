@@ -1,4 +1,6 @@
-#include "console/input.h"
+#include "console/line_editor.h"
+#include "console/numeric_field.h"
+#include "dialogue/fault_report.h"
 
 #include "console/output.h"
 #include "console/program_end.h"

@@ -1,7 +1,7 @@
 // The terminal and pipe back ends: key decoding, the code page tables, the pipe transcript and
 // the terminal repaint, the last checked against a small emulator of the sequences we send.
 
-#include "console/input.h"
+#include "console/line_editor.h"
 #include "console/output.h"
 #include "console/program_end.h"
 #include "console_fixture.h"

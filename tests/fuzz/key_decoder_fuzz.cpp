@@ -9,7 +9,7 @@
 // garbage (a timeout, or for a pipe nothing more) a plain "a" and then ESC [ D still decode as
 // exactly 'a' and Left.
 
-#include "console/input.h"
+#include "console/line_editor.h"
 #include "console/output.h"
 #include "console/program_end.h"
 #include "terminal/code_page.h"

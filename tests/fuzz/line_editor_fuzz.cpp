@@ -4,7 +4,7 @@
 // The cursor stays in rows 1..24 and columns 1..80, row 25 stays blank after the first clear,
 // the line never holds more than 255 codes, and the end of the keys ends the program.
 
-#include "console/input.h"
+#include "console/line_editor.h"
 #include "console/output.h"
 #include "console/program_end.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -4,7 +4,7 @@
 // with separators, and both readings must agree), readPosition never moves back nor past the
 // length, and the value is finite (0 for a field that cannot be read).
 
-#include "console/input.h"
+#include "console/numeric_field.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <algorithm>

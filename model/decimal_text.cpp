@@ -1,0 +1,148 @@
+#include "model/decimal_text.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace kalm {
+
+namespace {
+
+constexpr int maxMantissaDigits = 18;
+constexpr int maxWrittenExponent = 324;
+constexpr int maxEffectiveExponent = 306;
+
+// 10^0 .. 10^27: every one is exact in the 64-bit significand (5^27 < 2^64).
+constexpr int exactPowerCount = 28;
+constexpr std::array<long double, exactPowerCount> exactPowersOfTen = [] {
+    std::array<long double, exactPowerCount> powers{};
+    long double power = 1.0L;
+    for (long double& p : powers) {
+        p = power;
+        power *= 10.0L;
+    }
+    return powers;
+}();
+
+// mantissa x 10^exponent. Within the table of exact powers this is a single rounding; beyond
+// it powl is within an ulp, so the result is within a few ulps.
+long double scaleByPowerOfTen(std::uint64_t mantissa, int exponent) {
+    const long double m = static_cast<long double>(mantissa); // exact: at most 18 digits
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    const long double power = magnitude < exactPowerCount
+                                  ? exactPowersOfTen[static_cast<std::size_t>(magnitude)]
+                                  : std::pow(10.0L, static_cast<long double>(magnitude));
+    return exponent < 0 ? m / power : m * power;
+}
+
+// Reads characters of a text from the front; never moves back, never past the end.
+struct TextCursor {
+    std::string_view text;
+    std::size_t position = 0;
+
+    int peek() const {
+        return position < text.size() ? static_cast<unsigned char>(text[position]) : -1;
+    }
+    void advance() { ++position; }
+    bool take(int code) {
+        if (peek() == code) {
+            advance();
+            return true;
+        }
+        return false;
+    }
+};
+
+bool isDecimalDigit(int code) {
+    return code >= '0' && code <= '9';
+}
+
+bool takeSign(TextCursor& cursor) {
+    if (cursor.take('-')) {
+        return true;
+    }
+    cursor.take('+');
+    return false;
+}
+
+struct Mantissa {
+    std::uint64_t digits = 0;
+    int count = 0;          // counted on past 18 only to reject the field
+    int fractionDigits = 0; // of them, after the point
+};
+
+void readMantissaDigits(TextCursor& cursor, Mantissa& mantissa, bool afterPoint) {
+    while (isDecimalDigit(cursor.peek())) {
+        if (mantissa.count < maxMantissaDigits) {
+            mantissa.digits =
+                mantissa.digits * 10 + static_cast<std::uint64_t>(cursor.peek() - '0');
+        }
+        ++mantissa.count;
+        if (afterPoint) {
+            ++mantissa.fractionDigits;
+        }
+        cursor.advance();
+    }
+}
+
+// The exponent after its letter; empty when it has no digits or is too large. 1E -> invalid.
+std::optional<int> readExponent(TextCursor& cursor) {
+    const bool negative = takeSign(cursor);
+    bool anyDigit = false;
+    bool tooLarge = false;
+    int exponent = 0;
+    while (isDecimalDigit(cursor.peek())) {
+        anyDigit = true;
+        if (!tooLarge) {
+            exponent = exponent * 10 + (cursor.peek() - '0');
+            tooLarge = exponent > maxWrittenExponent;
+        }
+        cursor.advance();
+    }
+    if (!anyDigit || tooLarge) {
+        return std::nullopt;
+    }
+    return negative ? -exponent : exponent;
+}
+
+} // namespace
+
+DecimalScan scanDecimal(std::string_view text) {
+    TextCursor cursor{text};
+    const bool negative = takeSign(cursor);
+    Mantissa mantissa;
+    readMantissaDigits(cursor, mantissa, false);
+    if (cursor.take('.')) {
+        readMantissaDigits(cursor, mantissa, true);
+    }
+
+    bool valid = mantissa.count >= 1 && mantissa.count <= maxMantissaDigits;
+    int writtenExponent = 0;
+    const int letter = cursor.peek();
+    if (letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd') {
+        cursor.advance();
+        const std::optional<int> exponent = readExponent(cursor);
+        valid = valid && exponent.has_value();
+        writtenExponent = exponent.value_or(0);
+    }
+    const int effectiveExponent = writtenExponent - mantissa.fractionDigits;
+    if (effectiveExponent < -maxEffectiveExponent || effectiveExponent > maxEffectiveExponent) {
+        valid = false;
+    }
+    DecimalScan scan{cursor.position, valid, 0.0L};
+    if (valid) {
+        const long double magnitude = scaleByPowerOfTen(mantissa.digits, effectiveExponent);
+        scan.value = negative ? -magnitude : magnitude; // -0 stays -0
+    }
+    return scan;
+}
+
+std::optional<float> storedValueOf(FaultState& faults, std::string_view text) {
+    const DecimalScan scan = scanDecimal(text);
+    if (!scan.valid || scan.length != text.size()) {
+        return std::nullopt;
+    }
+    return toSingle(faults, scan.value);
+}
+
+} // namespace kalm
