@@ -8,6 +8,8 @@
 #include "model/fault.h"
 #include "terminal/break_flag.h"
 #include "terminal/key_decoder.h"
+#include "terminal/key_reader.h"
+#include "terminal/screen_sink.h"
 #include "terminal/terminal_output.h"
 
 #include <cerrno>
@@ -18,6 +20,7 @@
 #include <ctime>
 #include <exception>
 #include <poll.h>
+#include <span>
 #include <string_view>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -115,16 +118,11 @@ struct Session {
     bool inputIsTerminal;
     bool outputIsTerminal;
     Console console;
-    TerminalRenderer renderer;
-    PipeWriter pipe;
-    TerminalKeyDecoder terminalKeys;
-    PipeKeyDecoder pipeKeys;
+    KeyReader keys;           // chosen once, for a terminal or a pipe
+    ScreenSink sink;          // likewise
     std::vector<Key> waiting; // decoded keys not yet taken
     std::size_t nextWaiting = 0;
     bool endOfInput = false;
-    // Keys typed before raw mode went through the terminal's line discipline, which turned
-    // their Enter (CR) into LF; these many bytes of the input queue are such keys.
-    int cookedBytesLeft = 0;
     bool outputBroken = false;
     termios original{};
     bool haveOriginal = false;
@@ -133,8 +131,8 @@ struct Session {
 
     Session(Charset table, bool input, bool output)
         : charset(std::move(table)), inputIsTerminal(input), outputIsTerminal(output),
-          renderer(charset, TerminalSize{}), pipe(charset), terminalKeys(charset),
-          pipeKeys(charset) {}
+          keys(input ? terminalKeyReader(charset) : pipeKeyReader(charset)),
+          sink(output ? terminalScreenSink(charset) : pipeScreenSink(charset)) {}
 };
 
 Session* activeSession = nullptr;
@@ -180,7 +178,7 @@ void enterRawMode(Session& s) {
     const termios raw = rawMode(s.original);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     int queued = 0;
-    s.cookedBytesLeft = ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 ? queued : 0;
+    s.keys.typedAhead(ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 ? queued : 0);
 }
 
 void enterTerminal(Session& s) {
@@ -197,23 +195,17 @@ void enterTerminal(Session& s) {
     }
     if (s.outputIsTerminal) {
         crashRestoresScreen = 1;
-        s.renderer.size = querySize();
-        std::string setup = terminalSetupBytes(s.renderer.size);
+        std::string setup = s.sink.enter(querySize());
         send(s, setup);
-        s.renderer.row = 0; // the region setting homes the cursor on some terminals only
-        s.renderer.column = 0;
-        s.renderer.cursorVisible = false;
         s.undo.push_back([&s] {
-            std::string restore = terminalRestoreBytes(s.console.screen, s.renderer.size);
+            std::string restore = s.sink.leave(s.console.screen);
             send(s, restore);
         });
     }
 }
 
 void leaveTerminal(Session& s) {
-    if (s.outputIsTerminal) {
-        send(s, s.renderer.out);
-    }
+    send(s, s.sink.pending());
     while (!s.undo.empty()) {
         const std::function<void()> action = std::move(s.undo.back());
         s.undo.pop_back();
@@ -230,11 +222,8 @@ void leaveAtExit() {
 }
 
 void repaint(Session& s) {
-    if (s.outputIsTerminal) {
-        s.renderer.size = querySize();
-        repaintTerminal(s.renderer, s.console.screen);
-        send(s, s.renderer.out);
-    }
+    s.sink.repaint(s.console.screen, querySize());
+    send(s, s.sink.pending());
 }
 
 // Acts on the signals that the handlers noted: suspend, resume, resize.
@@ -330,17 +319,15 @@ Key nextKey(Session& s) {
             return keyEndOfInput;
         }
         std::optional<Milliseconds> timeout;
-        if (s.inputIsTerminal) {
-            if (const auto deadline = s.terminalKeys.deadline()) {
-                timeout = std::max<Milliseconds>(0, *deadline - monotonicNow());
-            }
+        if (const auto deadline = s.keys.deadline()) {
+            timeout = std::max<Milliseconds>(0, *deadline - monotonicNow());
         }
         const Wait wait = waitForInput(timeout);
         if (wait == Wait::Interrupted) {
             continue;
         }
         if (wait == Wait::TimedOut) {
-            s.terminalKeys.expire(monotonicNow(), s.waiting);
+            s.keys.expire(monotonicNow(), s.waiting);
             continue;
         }
         unsigned char bytes[4096];
@@ -350,49 +337,25 @@ Key nextKey(Session& s) {
         }
         if (count <= 0) {
             s.endOfInput = true;
-            if (!s.inputIsTerminal) {
-                s.pipeKeys.finish(s.waiting);
-            }
+            s.keys.finish(s.waiting);
             continue;
         }
-        const Milliseconds now = monotonicNow();
-        for (ssize_t i = 0; i < count; ++i) {
-            if (s.inputIsTerminal) {
-                unsigned char byte = bytes[i];
-                if (s.cookedBytesLeft > 0) {
-                    --s.cookedBytesLeft;
-                    byte = byte == '\n' ? '\r' : byte;
-                }
-                s.terminalKeys.feed(byte, now, s.waiting);
-            } else {
-                s.pipeKeys.feed(bytes[i], s.waiting);
-            }
-        }
+        s.keys.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(count)),
+                    monotonicNow(), s.waiting);
     }
 }
 
 void discardWaiting(Session& s) {
     s.waiting.clear();
     s.nextWaiting = 0;
-    if (s.inputIsTerminal) {
-        s.terminalKeys.reset();
-        tcflush(STDIN_FILENO, TCIFLUSH);
-        s.cookedBytesLeft = 0;
-    }
+    s.keys.discard();
 }
 
 void observe(Session& s, const ScreenState& screen, const ScreenEvent& event) {
-    if (s.outputIsTerminal) {
-        renderEvent(s.renderer, screen, event);
-        if (event.change == ScreenChange::OperationDone) {
-            send(s, s.renderer.out);
-            service(s);
-        }
-    } else {
-        pipeEvent(s.pipe, screen, event);
-        if (event.change == ScreenChange::OperationDone) {
-            send(s, s.pipe.out);
-        }
+    s.sink.observe(screen, event);
+    if (event.change == ScreenChange::OperationDone) {
+        send(s, s.sink.pending());
+        service(s);
     }
 }
 
@@ -456,10 +419,7 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
         detail = "unknown exception";
     }
 
-    if (!s.outputIsTerminal) {
-        finishPipeOutput(s.pipe, s.console.screen);
-        send(s, s.pipe.out);
-    }
+    s.sink.finish(s.console.screen);
     leaveTerminal(s);
     activeSession = nullptr;
     if (problem != nullptr) {

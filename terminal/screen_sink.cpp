@@ -1,0 +1,46 @@
+#include "terminal/screen_sink.h"
+
+#include <memory>
+
+namespace kalm {
+
+ScreenSink terminalScreenSink(const Charset& charset) {
+    const auto renderer = std::make_shared<TerminalRenderer>(charset, TerminalSize{});
+    ScreenSink sink;
+    sink.enter = [renderer](TerminalSize size) {
+        renderer->size = size;
+        renderer->row = 0; // the region setting homes the cursor on some terminals only
+        renderer->column = 0;
+        renderer->cursorVisible = false;
+        return terminalSetupBytes(size);
+    };
+    sink.leave = [renderer](const ScreenState& screen) {
+        return terminalRestoreBytes(screen, renderer->size);
+    };
+    sink.observe = [renderer](const ScreenState& screen, const ScreenEvent& event) {
+        renderEvent(*renderer, screen, event);
+    };
+    sink.repaint = [renderer](const ScreenState& screen, TerminalSize size) {
+        renderer->size = size;
+        repaintTerminal(*renderer, screen);
+    };
+    sink.finish = [](const ScreenState&) {};
+    sink.pending = [renderer]() -> std::string& { return renderer->out; };
+    return sink;
+}
+
+ScreenSink pipeScreenSink(const Charset& charset) {
+    const auto writer = std::make_shared<PipeWriter>(charset);
+    ScreenSink sink;
+    sink.enter = [](TerminalSize) { return std::string(); };
+    sink.leave = [](const ScreenState&) { return std::string(); };
+    sink.observe = [writer](const ScreenState& screen, const ScreenEvent& event) {
+        pipeEvent(*writer, screen, event);
+    };
+    sink.repaint = [](const ScreenState&, TerminalSize) {};
+    sink.finish = [writer](const ScreenState& screen) { finishPipeOutput(*writer, screen); };
+    sink.pending = [writer]() -> std::string& { return writer->out; };
+    return sink;
+}
+
+} // namespace kalm
