@@ -4,6 +4,7 @@
 // them at each OperationDone.
 
 #include "console/screen.h"
+#include "terminal/pipe_writer.h"
 #include "terminal/terminal_output.h"
 
 #include <functional>

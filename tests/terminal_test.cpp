@@ -7,6 +7,7 @@
 #include "console_fixture.h"
 #include "terminal/code_page.h"
 #include "terminal/key_decoder.h"
+#include "terminal/pipe_writer.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_output.h"
 

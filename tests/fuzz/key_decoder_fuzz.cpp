@@ -14,6 +14,7 @@
 #include "console/program_end.h"
 #include "terminal/code_page.h"
 #include "terminal/key_decoder.h"
+#include "terminal/pipe_writer.h"
 #include "terminal/terminal_output.h"
 #include "tests/fuzz/fuzz_support.h"
 
