@@ -1,14 +1,16 @@
 # The Debian package: `cmake --build <dir> --target package` (or `make package`) writes
-# kalm_<version>_<arch>.deb into the build directory. It holds what `cmake --install` installs:
-# both programs and their manual pages, under /usr.
+# kalm_<version>-<revision>_<arch>.deb into the build directory. It holds what `cmake --install`
+# installs (the programs, their manual pages, the README and the picture it shows, under /usr),
+# and the two files Debian asks of every package: a machine-readable copyright and a changelog.
 
-set(KALM_PACKAGE_MAINTAINER "KALMIR/KALMEN maintainers <kalm-maintainers@example.invalid>"
-    CACHE STRING "Maintainer field of the Debian package (a team address, not a person's)")
+# No default: an address that nobody reads must not end up in a package. Empty, the package
+# target stops with a message that says how to set it; configure and the build don't need it.
+set(KALM_PACKAGE_MAINTAINER "" CACHE STRING
+    "Maintainer of the Debian package, \"Name <address>\"; `make package` needs it")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kalm)
-set(CPACK_PACKAGE_VENDOR "KALMIR/KALMEN maintainers")
-set(CPACK_PACKAGE_CONTACT "${KALM_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_VENDOR "The KALMIR and KALMEN authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -17,6 +19,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Upstream version 1.0.0, first Debian revision: the changelog is changelog.Debian.gz.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KALM_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -34,6 +38,14 @@ and tell how much longer the element must be, in mm and in percent.
 
 kalmen is the English edition, kalmir the Russian edition. Both need a
 text terminal of 80x25 and also work in pipes.")
+
+# Read by cpack itself: the maintainer check, then the Debian files written into the staged
+# tree before it is packed. CPACK_KALM_* reach them through CPackConfig.cmake.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/require-maintainer.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-files.cmake)
+set(CPACK_KALM_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(CPACK_KALM_GZIP ${GZIP_EXECUTABLE})
 
 include(CPack)
 

@@ -17,8 +17,25 @@ fail() {
 }
 
 cd "$build"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 \
-    || { cat "$scratch/cpack.log"; fail "cpack"; }
+# Without a configured maintainer the package target must stop and say how to set one; the
+# test then packs with a maintainer of its own, whose reserved domain says it is no address.
+maintainer=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_MAINTAINER "\(.*\)")$/\1/p' CPackConfig.cmake)
+maintainer_flags=()
+if [ -z "$maintainer" ]; then
+    if cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/unset" \
+        >"$scratch/unset.log" 2>&1; then
+        fail "cpack made a package without a maintainer"
+    fi
+    tr -s ' \n' '  ' <"$scratch/unset.log" \
+        | grep -qF 'configure with -DKALM_PACKAGE_MAINTAINER="Name <address>"' \
+        || { cat "$scratch/unset.log"; fail "no maintainer message"; }
+    [ ! -e "$scratch/unset" ] || [ -z "$(find "$scratch/unset" -name '*.deb')" ] \
+        || fail "a .deb was left behind without a maintainer"
+    maintainer="kalm package test <package-test@kalm.invalid>"
+    maintainer_flags=(-D "CPACK_DEBIAN_PACKAGE_MAINTAINER=$maintainer")
+fi
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" "${maintainer_flags[@]}" \
+    >"$scratch/cpack.log" 2>&1 || { cat "$scratch/cpack.log"; fail "cpack"; }
 packages=("$scratch"/out/*.deb)
 [ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] || fail "cpack wrote no single .deb"
 package=${packages[0]}
@@ -31,19 +48,47 @@ cat "$scratch/info"
 depends=$(dpkg-deb -f "$package" Depends)
 [[ $depends =~ (^|, )libc6\ \(\>=\ [0-9.]+\) ]] || fail "Depends is '$depends'"
 [ "$(dpkg-deb -f "$package" Package)" = kalm ] || fail "package name"
-[[ $(dpkg-deb -f "$package" Maintainer) == "KALMIR/KALMEN maintainers <"* ]] || fail "Maintainer"
+[ "$(dpkg-deb -f "$package" Maintainer)" = "$maintainer" ] || fail "Maintainer"
 
-# Exactly the programs and their pages, nothing that other install rules might drag in.
+# Exactly the programs, their pages and the documentation, nothing that other install rules
+# might drag in.
 root=$scratch/root
 dpkg -x "$package" "$root"
 actual=$(cd "$root" && find . -type f | sort)
 expected=$(printf '%s\n' ./usr/bin/kalmen ./usr/bin/kalmir \
+    ./usr/share/doc/kalm/README.md ./usr/share/doc/kalm/changelog.Debian.gz \
+    ./usr/share/doc/kalm/copyright ./usr/share/doc/kalm/docs/mounting.svg \
     ./usr/share/man/man1/kalmen.1.gz ./usr/share/man/man1/kalmir.1.gz \
     ./usr/share/man/ru/man1/kalmir.1.gz)
 [ "$actual" = "$expected" ] || fail "package files:
 $actual
 expected:
 $expected"
+doc=$root/usr/share/doc/kalm
+cmp -s "$doc/README.md" "$source/README.md" || fail "README.md is not the source's"
+# The changelog: Debian's format, the package's version and maintainer, gzipped without a name
+# or time stamp (gzip -n), so that a rebuilt package is the same.
+changelog=$(zcat "$doc/changelog.Debian.gz")
+version=$(dpkg-deb -f "$package" Version)
+[[ $(head -n 1 <<<"$changelog") == "kalm ($version) unstable; urgency=medium" ]] \
+    || fail "changelog's first line: $(head -n 1 <<<"$changelog")"
+grep -qxF " -- $maintainer  Tue, 22 Dec 2026 12:00:00 +0000" <<<"$changelog" \
+    || fail "changelog's trailer: $(tail -n 1 <<<"$changelog")"
+[ "$(od -An -tx1 -j3 -N5 "$doc/changelog.Debian.gz" | tr -d ' ')" = 0000000000 ] \
+    || fail "changelog.Debian.gz carries a name or a time stamp"
+# The copyright: the machine-readable format with the licence text of LICENSE.
+copyright=$doc/copyright
+head -n 1 "$copyright" | grep -qxF \
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+    || fail "copyright's Format line"
+grep -qxF "Copyright: 2026 The KALMIR and KALMEN authors" "$copyright" || fail "copyright holder"
+grep -qF "$(sed -n 5p "$source/LICENSE")" "$copyright" || fail "copyright lacks the licence text"
+if command -v lintian >/dev/null; then
+    # Errors fail the test; warnings are shown in its log.
+    lintian --fail-on error --info "$package" || fail "lintian reports errors"
+else
+    echo "lintian is not installed: the package was not checked with it"
+fi
 for program in kalmen kalmir; do
     [ -x "$root/usr/bin/$program" ] || fail "$program is not executable"
 done
