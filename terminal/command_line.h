@@ -1,0 +1,30 @@
+#pragma once
+// The programs' arguments. None: the dialogue runs. "--help" or "--version" alone: its text on
+// stdout, status 0. Anything else: a line naming the argument, then the usage, on stderr,
+// status 2. A text that cannot be written wholly gives status 1. Texts come in the edition's
+// code page, one line each, and are written in the locale's encoding.
+
+#include "terminal/code_page.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace kalm {
+
+struct ArgumentTexts {
+    std::span<const std::string_view> usage;
+    std::string_view version;
+    std::string_view wrongArgument; // followed by the argument, in quotes
+};
+
+// The exit status when the arguments ask for something other than the dialogue.
+std::optional<int> answerArguments(std::span<const char* const> arguments, CodePage codePage,
+                                   const ArgumentTexts& texts);
+
+// An argument as it may be shown on a terminal: every control character (C0, DEL, and in
+// UTF-8 the C1 range U+0080..U+009F) becomes "?", so that no typed escape sequence reaches
+// the terminal.
+std::string shownArgument(std::string_view argument, bool utf8);
+
+} // namespace kalm
