@@ -146,15 +146,32 @@ std::optional<Milliseconds> TerminalKeyDecoder::deadline() const {
     if (state == State::Ground) {
         return std::nullopt;
     }
-    return lastByteTime + escapeTimeoutMs;
+    return lastByteTime + escapeDelay;
 }
 
 void TerminalKeyDecoder::expire(Milliseconds now, std::vector<Key>& keys) {
-    if (state == State::Ground || now < lastByteTime + escapeTimeoutMs) {
+    if (state == State::Ground || now < lastByteTime + escapeDelay) {
         return;
     }
     keys.push_back(state == State::Escape ? keyEsc : keyWithoutCode);
     state = State::Ground;
+}
+
+std::optional<Milliseconds> parseEscapeDelay(std::string_view text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    Milliseconds delay = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        delay = delay * 10 + (c - '0');
+        if (delay > longestEscapeDelayMs) {
+            return std::nullopt;
+        }
+    }
+    return delay;
 }
 
 void PipeKeyDecoder::feed(std::uint8_t byte, std::vector<Key>& keys) {

@@ -17,8 +17,9 @@ struct TerminalInput {
 
 } // namespace
 
-KeyReader terminalKeyReader(const Charset& charset) {
-    const auto input = std::make_shared<TerminalInput>(TerminalInput{TerminalKeyDecoder(charset)});
+KeyReader terminalKeyReader(const Charset& charset, Milliseconds escapeDelay) {
+    const auto input =
+        std::make_shared<TerminalInput>(TerminalInput{TerminalKeyDecoder(charset, escapeDelay)});
     KeyReader reader;
     reader.feed = [input](std::span<const std::uint8_t> bytes, Milliseconds now,
                           std::vector<Key>& keys) {

@@ -26,8 +26,9 @@ struct KeyReader {
     std::function<void(int bytes)> typedAhead;
 };
 
-// Keys from a terminal on standard input; discard also flushes the terminal's input queue.
-KeyReader terminalKeyReader(const Charset& charset);
+// Keys from a terminal on standard input, an unfinished sequence settled after escapeDelay;
+// discard also flushes the terminal's input queue.
+KeyReader terminalKeyReader(const Charset& charset, Milliseconds escapeDelay);
 KeyReader pipeKeyReader(const Charset& charset);
 
 } // namespace kalm

@@ -19,8 +19,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <optional>
 #include <poll.h>
 #include <span>
+#include <string>
 #include <string_view>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -129,9 +131,9 @@ struct Session {
     // Every change made to the terminal pushes what undoes it; leaving runs them backwards.
     std::vector<std::function<void()>> undo;
 
-    Session(Charset table, bool input, bool output)
+    Session(Charset table, bool input, bool output, Milliseconds escapeDelay)
         : charset(std::move(table)), inputIsTerminal(input), outputIsTerminal(output),
-          keys(input ? terminalKeyReader(charset) : pipeKeyReader(charset)),
+          keys(input ? terminalKeyReader(charset, escapeDelay) : pipeKeyReader(charset)),
           sink(output ? terminalScreenSink(charset) : pipeScreenSink(charset)) {}
 };
 
@@ -363,12 +365,51 @@ const char* programName() {
     return program_invocation_short_name;
 }
 
+// A value from the environment as a message may show it: no byte of it acts on the terminal.
+std::string quotedForMessage(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+// ESCDELAY matters only for keys from a terminal; unset or empty, the default holds. A value
+// we cannot use is refused before the terminal is touched.
+std::optional<Milliseconds> escapeDelayFromEnvironment(bool inputIsTerminal) {
+    const char* text = std::getenv("ESCDELAY");
+    if (!inputIsTerminal || text == nullptr || *text == '\0') {
+        return defaultEscapeDelayMs;
+    }
+    const std::optional<Milliseconds> delay = parseEscapeDelay(text);
+    if (!delay) {
+        std::fprintf(stderr,
+                     "%s: ESCDELAY=%s in the environment: expected a whole number of "
+                     "milliseconds from 0 to %lld\n",
+                     programName(), quotedForMessage(text).c_str(),
+                     static_cast<long long>(longestEscapeDelayMs));
+    }
+    return delay;
+}
+
 } // namespace
 
 int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& body) {
     std::setlocale(LC_CTYPE, "");
-    Session session(makeCharset(codePage, localeEncoding()), isatty(STDIN_FILENO) == 1,
-                    isatty(STDOUT_FILENO) == 1);
+    const bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
+    const std::optional<Milliseconds> escapeDelay = escapeDelayFromEnvironment(inputIsTerminal);
+    if (!escapeDelay) {
+        return environmentRefused;
+    }
+    Session session(makeCharset(codePage, localeEncoding()), inputIsTerminal,
+                    isatty(STDOUT_FILENO) == 1, *escapeDelay);
     Session& s = session;
 
     handle(SIGINT, onBreakSignal);

@@ -14,6 +14,9 @@ namespace kalm {
 // status 0. Any other exception gives a one-line message on stderr and status 1. On every way
 // out the terminal gets back its settings, a visible cursor, the whole screen as scroll region
 // and reset attributes, with the screen's content kept and the cursor after the last output.
+// With a terminal as input, an ESCDELAY it cannot use gives a message on stderr and the
+// status environmentRefused, before anything else is done.
+inline constexpr int environmentRefused = 2;
 int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& body);
 
 } // namespace kalm

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kalm {
@@ -85,8 +87,8 @@ TEST(TerminalKeyDecoder, LoneEscapeWaitsForItsTimeout) {
     TerminalKeyDecoder decoder(cp866Utf8());
     std::vector<Key> keys;
     decoder.feed(0x1B, 100, keys);
-    ASSERT_EQ(decoder.deadline(), 100 + escapeTimeoutMs);
-    decoder.expire(100 + escapeTimeoutMs - 1, keys);
+    ASSERT_EQ(decoder.deadline(), 100 + defaultEscapeDelayMs);
+    decoder.expire(100 + defaultEscapeDelayMs - 1, keys);
     EXPECT_TRUE(keys.empty());
     decoder.feed('5', 110, keys); // within the timeout: Alt+5
     EXPECT_EQ(keys, (std::vector<Key>{keyWithoutCode}));
@@ -94,9 +96,72 @@ TEST(TerminalKeyDecoder, LoneEscapeWaitsForItsTimeout) {
 
     keys.clear();
     decoder.feed(0x1B, 200, keys);
-    decoder.expire(200 + escapeTimeoutMs, keys);
+    decoder.expire(200 + defaultEscapeDelayMs, keys);
     decoder.feed('5', 300, keys); // after it: Esc, then the digit
     EXPECT_EQ(keys, (std::vector<Key>{keyEsc, '5'}));
+}
+
+// Bytes as the back end feeds them: each at its time, the decoder's deadline honoured first
+// when it passed before the byte came. Bytes of one read come at the same time.
+struct TimedByte {
+    char byte;
+    Milliseconds at;
+};
+
+std::vector<Key> decodeTimed(Milliseconds escapeDelay, const std::vector<TimedByte>& bytes) {
+    TerminalKeyDecoder decoder(cp866Utf8(), escapeDelay);
+    std::vector<Key> keys;
+    for (const TimedByte& b : bytes) {
+        if (const auto deadline = decoder.deadline(); deadline && *deadline < b.at) {
+            decoder.expire(b.at, keys);
+        }
+        decoder.feed(static_cast<std::uint8_t>(b.byte), b.at, keys);
+    }
+    decoder.expire(bytes.back().at + longestEscapeDelayMs, keys);
+    return keys;
+}
+
+TEST(TerminalKeyDecoder, ArrowKeySplitOverASlowLink) {
+    const std::vector<TimedByte> apart30 = {{'\x1b', 0}, {'[', 30}, {'D', 60}};
+    const std::vector<TimedByte> apart90 = {{'\x1b', 0}, {'[', 90}, {'D', 180}};
+    const std::vector<Key> left = {keyLeft};
+    const std::vector<Key> escThenTyped = {keyEsc, '[', 'D'};
+    EXPECT_EQ(decodeTimed(defaultEscapeDelayMs, apart30), left);
+    EXPECT_EQ(decodeTimed(defaultEscapeDelayMs, apart90), left);
+    // ESCDELAY=25: 30 ms is too late, and the arrow falls apart.
+    EXPECT_EQ(decodeTimed(*parseEscapeDelay("25"), apart30), escThenTyped);
+    EXPECT_EQ(decodeTimed(*parseEscapeDelay("25"), apart90), escThenTyped);
+    // ESCDELAY=60: the 30 ms gaps pass, the 90 ms ones do not.
+    EXPECT_EQ(decodeTimed(*parseEscapeDelay("60"), apart30), left);
+    EXPECT_EQ(decodeTimed(*parseEscapeDelay("60"), apart90), escThenTyped);
+    // ESCDELAY=0: bytes that come together still make the arrow.
+    EXPECT_EQ(decodeTimed(*parseEscapeDelay("0"), {{'\x1b', 5}, {'[', 5}, {'D', 5}}), left);
+    // A lone Esc waits exactly its delay.
+    TerminalKeyDecoder decoder(cp866Utf8(), 250);
+    std::vector<Key> keys;
+    decoder.feed(0x1B, 1000, keys);
+    EXPECT_EQ(decoder.deadline(), 1250);
+}
+
+TEST(TerminalKeyDecoder, EscapeDelayAcceptsWholeMillisecondsUpToTenSeconds) {
+    const std::vector<std::pair<const char*, std::optional<Milliseconds>>> cases = {
+        {"0", 0},
+        {"25", 25},
+        {"0075", 75},
+        {"10000", 10000},
+        {"10001", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"-5", std::nullopt},
+        {"+5", std::nullopt},
+        {" 25", std::nullopt},
+        {"25ms", std::nullopt},
+        {"1e3", std::nullopt},
+        {"2.5", std::nullopt},
+    };
+    for (const auto& [text, delay] : cases) {
+        EXPECT_EQ(parseEscapeDelay(text), delay) << "ESCDELAY=" << text;
+    }
 }
 
 TEST(PipeKeyDecoder, LineEndsAndEditingBytes) {

@@ -48,7 +48,7 @@ SCRIPT
 start() {
     write_run_script "$1"
     echo 'exec sleep 600' >>"$work/run.sh"
-    tmx new-session -d -x 80 -y 25 "env LANG=C.UTF-8 LC_ALL=C.UTF-8 sh $work/run.sh"
+    tmx new-session -d -x 80 -y 25 "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ${run_env:-} sh $work/run.sh"
 }
 
 # The program started from an interactive shell with job control, as a user does.
@@ -194,6 +194,33 @@ sigterm | sighup)
     signal=${case_name#sig}
     kill -s "${signal^^}" "$(cat "$work/pid")"
     expect_clean_end
+    ;;
+escdelay)
+    # A Left arrow whose ESC comes 300 ms before the rest: with ESCDELAY=1000 still the arrow,
+    # which erases one character; with ESCDELAY=50 an Esc that erases the answer, then "[D".
+    for delay_and_row in "1000: 1" "50: [D"; do
+        tmx kill-server 2>/dev/null || true
+        rm -f "$work/status"
+        run_env="ESCDELAY=${delay_and_row%%:*}" start "$kalmen"
+        wait_text "$en_menu"
+        typed 2; keys Enter
+        wait_text "Frequency (MHz)"
+        prompt=$(row $frequency_row)
+        typed 12; wait_row $frequency_row "${prompt} 12"
+        keys Escape; sleep 0.3; typed "[D"
+        wait_row $frequency_row "${prompt}${delay_and_row#*:}"
+        keys C-c
+        expect_clean_end
+    done
+    ;;
+escdelay_refused)
+    run_env="ESCDELAY=25ms" start "$kalmen"
+    wait_until "the program to end" finished
+    [ "$(cat "$work/status")" = 2 ] || fail "exit status $(cat "$work/status")"
+    has_text 'kalmen: ESCDELAY="25ms" in the environment: expected a whole number of' ||
+        fail "no message"
+    screen_state_as_found || fail "cursor, scroll region: $(tmx display-message -p "$state")"
+    cmp -s "$work/before" "$work/after" || fail "stty -g changed"
     ;;
 typeahead)
     # Keys typed before the program sets up the terminal pass the line discipline, which turns
