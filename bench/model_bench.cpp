@@ -1,10 +1,11 @@
-// computeCorrection for each mounting method beside its floor: the powl and logl calls that
+// computeCorrection for each mounting method beside its floor: the power and logl calls that
 // its fit and the shortening factor make, on the same ratios, and nothing else. The rest of
 // the model (ratios, sums, roundings and a fault check after every statement) should cost
 // little beside them.
 
 #include "model/correction.h"
 #include "model/fits.h"
+#include "model/rounded_power.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,19 +42,20 @@ void correction(benchmark::State& state, std::int16_t method) {
 }
 
 struct LibraryCall {
-    long double x;
-    long double y; // NaN: logl
+    float x;
+    int p; // 0: logl
+    int q;
 };
 
 // Every row of the tables that leaves the multiplications for the library.
 void collectCalls(std::span<const FitRow> table, const ModelRatios& ratios,
                   std::vector<LibraryCall>& calls) {
     for (const FitRow& row : table) {
-        const long double x = ratioValue(ratios, row.ratio);
+        const float x = ratioValue(ratios, row.ratio);
         if (row.term == FitTerm::Logarithm) {
-            calls.push_back({x, NAN});
+            calls.push_back({x, 0, 1});
         } else if (row.term == FitTerm::Power && row.p % row.q != 0 && x != 0) {
-            calls.push_back({x, static_cast<long double>(row.p) / row.q});
+            calls.push_back({x, row.p, row.q});
         }
     }
 }
@@ -73,9 +75,9 @@ void libraryFloor(benchmark::State& state, std::int16_t method) {
     state.counters["calls"] = static_cast<double>(calls.size());
     for (auto _ : state) {
         for (const LibraryCall& call : calls) {
-            long double x = call.x;
+            float x = call.x;
             benchmark::DoNotOptimize(x);
-            long double value = std::isnan(call.y) ? logl(x) : powl(x, call.y);
+            long double value = call.p == 0 ? logl(x) : roundedRationalPower(x, call.p, call.q);
             benchmark::DoNotOptimize(value);
         }
     }

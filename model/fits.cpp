@@ -1,5 +1,7 @@
 #include "model/fits.h"
 
+#include "model/rounded_power.h"
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -81,12 +83,14 @@ constexpr std::array shorteningFactorRows{
     FitRow{Logarithm, WavelengthPerElement, 0, 1, Plus, 0.235657},
 };
 
-// power() relies on these: no table asks for 0^(negative) or divides by a zero q, and every
+// power() relies on these: no table asks for 0^(negative), divides by a zero q or goes beyond
+// the exponents that the rounded power takes, and every
 // coefficient is positive so that the sign column alone decides the direction.
 template <std::size_t n>
 constexpr bool wellFormed(const std::array<FitRow, n>& rows) {
     for (const FitRow& row : rows) {
-        if (row.q <= 0 || row.p < 0 || row.coefficient <= 0) {
+        if (row.q <= 0 || row.q > maxPowerDenominator || row.p < 0 || row.p > maxPowerNumerator ||
+            row.coefficient <= 0) {
             return false;
         }
         if ((row.term == Constant) != (row.ratio == None)) {
@@ -143,7 +147,7 @@ float ratioValue(const ModelRatios& ratios, FitRatio ratio) {
     return 0.0f;
 }
 
-long double power(FaultState& faults, long double x, int p, int q) {
+long double power(FaultState& faults, float x, int p, int q) {
     if (p == 0) {
         return 1.0L;
     }
@@ -162,7 +166,7 @@ long double power(FaultState& faults, long double x, int p, int q) {
         recordFault(faults, RunTimeErrorCode::InvalidArgument);
         return std::numeric_limits<long double>::quiet_NaN();
     }
-    return powl(x, static_cast<long double>(p) / q);
+    return roundedRationalPower(x, p, q);
 }
 
 long double naturalLogarithm(FaultState& faults, long double x) {

@@ -47,9 +47,10 @@ extern const std::span<const FitRow> throughBondedFit;
 extern const std::span<const FitRow> shorteningFactorFit; // in x = L/d
 
 // x^(p/q) for q > 0 and p >= 0: 1 for p = 0, 0 for x = 0, repeated multiplication for an
-// integral exponent, powl otherwise. A negative x with a fractional exponent records
-// InvalidArgument.
-long double power(FaultState& faults, long double x, int p, int q);
+// integral exponent, otherwise the exact x^(p/q) correctly rounded (the same digits on every
+// platform, whatever its powl). A negative x with a fractional exponent records
+// InvalidArgument. The bases are the model's stored ratios, single precision.
+long double power(FaultState& faults, float x, int p, int q);
 
 // ln x; records InvalidArgument for x <= 0 (the library would call ln 0 a division by zero).
 long double naturalLogarithm(FaultState& faults, long double x);

@@ -326,12 +326,12 @@ TEST_F(ModelTest, LogarithmOfZeroIsAnInvalidArgument) {
 
 TEST_F(ModelTest, PowerRules) {
     struct Case {
-        long double x;
+        float x;
         int p, q;
         long double expected;
     };
     const Case cases[] = {
-        {0, 0, 1, 1},  {0, 1, 2, 0}, {0.25L, 1, 2, 0.5L}, {-2, 3, 1, -8},
+        {0, 0, 1, 1},  {0, 1, 2, 0}, {0.25f, 1, 2, 0.5L}, {-2, 3, 1, -8},
         {-2, 2, 1, 4}, {8, 1, 3, 2}, {16, 3, 4, 8},
     };
     for (const Case& c : cases) {
@@ -341,8 +341,8 @@ TEST_F(ModelTest, PowerRules) {
         EXPECT_FALSE(pendingFault(faults));
     }
     // x^3 is (x*x)*x, not a power function's result.
-    const long double x = 0.0024000001L;
-    EXPECT_EQ(power(faults, x, 3, 1), (x * x) * x);
+    const float x = 0.0024000001f;
+    EXPECT_EQ(power(faults, x, 3, 1), (static_cast<long double>(x) * x) * x);
 
     (void)power(faults, -2, 1, 2);
     EXPECT_EQ(pendingFault(faults), RunTimeErrorCode::InvalidArgument);
