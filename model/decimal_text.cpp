@@ -1,7 +1,7 @@
 #include "model/decimal_text.h"
 
-#include <array>
-#include <cmath>
+#include "model/rounded_power.h"
+
 #include <cstdint>
 
 namespace kalm {
@@ -12,26 +12,12 @@ constexpr int maxMantissaDigits = 18;
 constexpr int maxWrittenExponent = 324;
 constexpr int maxEffectiveExponent = 306;
 
-// 10^0 .. 10^27: every one is exact in the 64-bit significand (5^27 < 2^64).
-constexpr int exactPowerCount = 28;
-constexpr std::array<long double, exactPowerCount> exactPowersOfTen = [] {
-    std::array<long double, exactPowerCount> powers{};
-    long double power = 1.0L;
-    for (long double& p : powers) {
-        p = power;
-        power *= 10.0L;
-    }
-    return powers;
-}();
-
-// mantissa x 10^exponent. Within the table of exact powers this is a single rounding; beyond
-// it powl is within an ulp, so the result is within a few ulps.
+// mantissa x 10^exponent, with 10^|exponent| correctly rounded (exact up to 10^27, as
+// 5^27 < 2^64): at most two roundings, the same on every platform.
 long double scaleByPowerOfTen(std::uint64_t mantissa, int exponent) {
+    static_assert(maxEffectiveExponent <= maxPowerOfTen);
     const long double m = static_cast<long double>(mantissa); // exact: at most 18 digits
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    const long double power = magnitude < exactPowerCount
-                                  ? exactPowersOfTen[static_cast<std::size_t>(magnitude)]
-                                  : std::pow(10.0L, static_cast<long double>(magnitude));
+    const long double power = roundedPowerOfTen(exponent < 0 ? -exponent : exponent);
     return exponent < 0 ? m / power : m * power;
 }
 
