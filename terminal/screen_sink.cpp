@@ -14,8 +14,15 @@ ScreenSink terminalScreenSink(const Charset& charset) {
         renderer->cursorVisible = false;
         return terminalSetupBytes(size);
     };
-    sink.leave = [renderer](const ScreenState& screen) {
-        return terminalRestoreBytes(screen, renderer->size);
+    // Set once the program ends; a suspend leaves the terminal too, but comes back.
+    const auto ended = std::make_shared<bool>(false);
+    sink.leave = [renderer, ended](const ScreenState& screen) {
+        std::string bytes = terminalRestoreBytes(screen, renderer->size);
+        // The shell's prompt must not land beside a fault report or an unfinished answer.
+        if (*ended && (screen.cursorColumn != 1 || screen.wrapPending)) {
+            bytes += "\r\n";
+        }
+        return bytes;
     };
     sink.observe = [renderer](const ScreenState& screen, const ScreenEvent& event) {
         renderEvent(*renderer, screen, event);
@@ -24,7 +31,7 @@ ScreenSink terminalScreenSink(const Charset& charset) {
         renderer->size = size;
         repaintTerminal(*renderer, screen);
     };
-    sink.finish = [](const ScreenState&) {};
+    sink.finish = [ended](const ScreenState&) { *ended = true; };
     sink.pending = [renderer]() -> std::string& { return renderer->out; };
     return sink;
 }

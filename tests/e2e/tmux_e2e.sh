@@ -180,6 +180,8 @@ ctrl_c)
     keys C-c
     expect_clean_end
     row $frequency_row | grep -qF "? 12" || fail "the typed text is gone"
+    # The shell goes on at the start of the next row, not after the "12".
+    cursor_at "$frequency_row,0" || fail "cursor at $(tmx display-message -p '#{cursor_y},#{cursor_x}')"
     ;;
 fault)
     start "$kalmen"
@@ -187,6 +189,10 @@ fault)
     typed 40000; keys Enter
     wait_text "Error 6  at pgm-ctr:"
     expect_clean_end
+    # The report's row is left as it is; the shell goes on at the start of the next row.
+    report_row=$(screen | grep -n "^Error 6  at pgm-ctr: [0-9]* *$" | cut -d: -f1) \
+        || fail "no report row"
+    cursor_at "$report_row,0" || fail "cursor at $(tmx display-message -p '#{cursor_y},#{cursor_x}')"
     ;;
 sigterm | sighup)
     start "$kalmir"
