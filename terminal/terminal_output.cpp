@@ -4,7 +4,8 @@
 //   ESC [ ? 7 h        autowrap on again (at exit)
 //   ESC [ ? 25 l / h   hide / show the cursor (shown only while a line is edited)
 //   ESC [ 1 ; b r      scroll region rows 1..b (b = 24, or the last row of a smaller terminal)
-//   ESC [ r            scroll region reset to the whole screen (at exit)
+//   ESC [ r            scroll region reset to the whole screen (at exit, and in place of the
+//                      region on a terminal of one row)
 //   ESC [ 0 m          attributes reset (before a repaint and at exit)
 //   ESC [ r ; c H      cursor to row r, column c (ESC [ H for row 1 column 1, ESC [ r H for
 //                      column 1)
@@ -24,6 +25,8 @@
 #include "terminal/terminal_output.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace kalm {
 namespace {
@@ -109,44 +112,70 @@ void putGlyph(TerminalRenderer& r, int row, int column, std::uint16_t code) {
     r.column = column < r.size.columns ? column + 1 : 0;
 }
 
-bool modelBlankFrom(const ScreenState& screen, int row, int column, int lastColumn) {
-    for (int c = column; c <= lastColumn; ++c) {
-        if (!blank(shownCode(cellAt(screen, row, c).code))) {
-            return false;
-        }
-    }
-    return true;
+void markDirty(TerminalRenderer& r, int row, int first, int last) {
+    DirtySpan& span = r.dirty[static_cast<std::size_t>(row - 1)];
+    span.first = std::min(span.first, first);
+    span.last = std::max(span.last, last);
 }
 
-// Brings every visible cell the terminal shows differently in line with the model.
+// The last column up to `lastColumn` where the model's row holds more than a blank; 0 if none.
+int lastTextColumn(const ScreenState& screen, int row, int lastColumn) {
+    int column = lastColumn;
+    while (column > 0 && blank(shownCode(cellAt(screen, row, column).code))) {
+        --column;
+    }
+    return column;
+}
+
+std::size_t shownTextFrom(const std::array<std::uint16_t, screenColumns>& shownRow, int column,
+                          int lastColumn) {
+    return static_cast<std::size_t>(
+        std::count_if(shownRow.begin() + (column - 1), shownRow.begin() + lastColumn,
+                      [](std::uint16_t shown) { return !blank(shown); }));
+}
+
+// Brings the cells first..last of a row in line with the model. Where the model's row is blank
+// from a cell to the terminal's edge, erasing to the end of the row is used when it is shorter.
+void drawSpan(TerminalRenderer& r, const ScreenState& screen, int row, int first, int last) {
+    const int lastColumn = visibleColumns(r.size);
+    const std::string_view eraseToEnd = "\x1b[K";
+    auto& shownRow = r.shown[static_cast<std::size_t>(row - 1)];
+    std::optional<int> lastText; // found when first needed: an echoed glyph never needs it
+    for (int column = first; column <= last; ++column) {
+        const std::uint16_t wanted = shownCode(cellAt(screen, row, column).code);
+        if (shownRow[static_cast<std::size_t>(column - 1)] == wanted) {
+            continue;
+        }
+        if (blank(wanted)) {
+            if (!lastText) {
+                lastText = lastTextColumn(screen, row, lastColumn);
+            }
+            // The terminal's cells beyond column 80 are blank since the last clear, so
+            // erasing to the end of its row touches nothing of ours.
+            if (column > *lastText &&
+                shownTextFrom(shownRow, column, lastColumn) > eraseToEnd.size()) {
+                moveTo(r, row, column);
+                r.out += eraseToEnd;
+                std::fill(shownRow.begin() + (column - 1), shownRow.begin() + lastColumn,
+                          std::uint16_t{' '});
+                return;
+            }
+        }
+        putGlyph(r, row, column, wanted);
+    }
+}
+
+// Brings the visible cells that may show differently (the dirty spans) in line with the model.
 void drawDifferences(TerminalRenderer& r, const ScreenState& screen) {
     const int lastColumn = visibleColumns(r.size);
-    const std::string eraseToEnd = "\x1b[K";
     for (int row = 1; row <= visibleRows(r.size); ++row) {
-        auto& shownRow = r.shown[static_cast<std::size_t>(row - 1)];
-        for (int column = 1; column <= lastColumn; ++column) {
-            const std::uint16_t wanted = shownCode(cellAt(screen, row, column).code);
-            if (shownRow[static_cast<std::size_t>(column - 1)] == wanted) {
-                continue;
-            }
-            if (blank(wanted) && modelBlankFrom(screen, row, column, lastColumn)) {
-                std::size_t spaces = 0;
-                for (int c = column; c <= lastColumn; ++c) {
-                    spaces += shownRow[static_cast<std::size_t>(c - 1)] != ' ' ? 1 : 0;
-                }
-                // The terminal's cells beyond column 80 are blank since the last clear, so
-                // erasing to the end of its row touches nothing of ours.
-                if (spaces > eraseToEnd.size()) {
-                    moveTo(r, row, column);
-                    r.out += eraseToEnd;
-                    std::fill(shownRow.begin() + (column - 1), shownRow.begin() + lastColumn,
-                              std::uint16_t{' '});
-                    break;
-                }
-            }
-            putGlyph(r, row, column, wanted);
+        const DirtySpan span = r.dirty[static_cast<std::size_t>(row - 1)];
+        if (span.first <= std::min(span.last, lastColumn)) {
+            drawSpan(r, screen, row, span.first, std::min(span.last, lastColumn));
         }
     }
+    // What lies outside the terminal is drawn by the repaint that follows its growth.
+    r.dirty.fill(DirtySpan{});
 }
 
 void syncCursor(TerminalRenderer& r, const ScreenState& screen) {
@@ -175,20 +204,30 @@ void scrollRegion(TerminalRenderer& r) {
     r.column = 1;
     for (int row = 1; row < bottom; ++row) {
         r.shown[static_cast<std::size_t>(row - 1)] = r.shown[static_cast<std::size_t>(row)];
+        r.dirty[static_cast<std::size_t>(row - 1)] = r.dirty[static_cast<std::size_t>(row)];
     }
     r.shown[static_cast<std::size_t>(bottom - 1)].fill(' ');
     // On a terminal of fewer than 24 rows the new bottom row holds a model row that was not
-    // shown before; drawDifferences fills it in.
+    // shown before; on a taller one it is blank in the model as on the terminal.
+    r.dirty[static_cast<std::size_t>(bottom - 1)] =
+        bottom < outputRows ? DirtySpan{1, screenColumns} : DirtySpan{};
+}
+
+// Rows 1..24 (or all a smaller terminal has) as the region that scrolls. A region needs two
+// rows at least; a terminal of one row scrolls as a whole.
+std::string scrollRegionBytes(const TerminalSize& size) {
+    const int bottom = scrollBottom(size);
+    return bottom >= 2 ? "\x1b[1;" + std::to_string(bottom) + "r" : std::string("\x1b[r");
 }
 
 } // namespace
 
 int scrollBottom(const TerminalSize& size) {
-    return std::clamp(size.rows, 2, outputRows);
+    return std::clamp(size.rows, 1, outputRows);
 }
 
 std::string terminalSetupBytes(const TerminalSize& size) {
-    return "\x1b[?7l\x1b[?25l\x1b[1;" + std::to_string(scrollBottom(size)) + "r";
+    return "\x1b[?7l\x1b[?25l" + scrollRegionBytes(size);
 }
 
 std::string terminalRestoreBytes(const ScreenState& screen, const TerminalSize& size) {
@@ -202,6 +241,11 @@ std::string terminalRestoreBytes(const ScreenState& screen, const TerminalSize& 
 void renderEvent(TerminalRenderer& r, const ScreenState& screen, const ScreenEvent& event) {
     switch (event.change) {
     case ScreenChange::CellWritten:
+        if (event.row >= 1 && event.row <= screenRows && event.column >= 1 &&
+            event.column <= screenColumns) {
+            markDirty(r, event.row, event.column, event.column);
+        }
+        break;
     case ScreenChange::CursorMoved:
     case ScreenChange::CursorShown:
     case ScreenChange::CursorHidden:
@@ -216,6 +260,7 @@ void renderEvent(TerminalRenderer& r, const ScreenState& screen, const ScreenEve
         for (auto& cells : r.shown) {
             cells.fill(' ');
         }
+        r.dirty.fill(DirtySpan{});
         break;
     case ScreenChange::Beep:
         r.out += '\a';
@@ -228,12 +273,13 @@ void renderEvent(TerminalRenderer& r, const ScreenState& screen, const ScreenEve
 }
 
 void repaintTerminal(TerminalRenderer& r, const ScreenState& screen) {
-    r.out += "\x1b[1;" + std::to_string(scrollBottom(r.size)) + "r\x1b[0m\x1b[H\x1b[2J";
+    r.out += scrollRegionBytes(r.size) + "\x1b[0m\x1b[H\x1b[2J";
     r.row = 1;
     r.column = 1;
     for (auto& cells : r.shown) {
         cells.fill(' ');
     }
+    r.dirty.fill(DirtySpan{1, screenColumns});
     r.cursorVisible = false;
     r.out += "\x1b[?25l";
     drawDifferences(r, screen);

@@ -20,10 +20,19 @@ struct TerminalSize {
 // What the terminal is known to show in the cells of the model's area.
 inline constexpr std::uint16_t unknownCell = 0xFFFF;
 
+// The columns of one row that may show differently from the model; empty when first > last.
+struct DirtySpan {
+    int first = screenColumns + 1;
+    int last = 0;
+};
+
 struct TerminalRenderer {
     const Charset* charset;
     TerminalSize size;
     std::array<std::array<std::uint16_t, screenColumns>, screenRows> shown;
+    // Outside these spans the terminal shows exactly the model, so that the work of an
+    // operation follows what it changed, not the size of the screen.
+    std::array<DirtySpan, screenRows> dirty;
     int row = 0;    // where the terminal's cursor stands; 0 when we cannot tell
     int column = 0; //
     bool cursorVisible = false;
@@ -34,10 +43,12 @@ struct TerminalRenderer {
         for (auto& cells : shown) {
             cells.fill(unknownCell);
         }
+        dirty.fill(DirtySpan{1, screenColumns});
     }
 };
 
-// The rows 1..this row scroll on the terminal: 24, or fewer on a smaller terminal.
+// The rows 1..this row scroll on the terminal: 24, or fewer on a smaller terminal. A terminal
+// of one row gets no scroll region: its whole screen is that row.
 int scrollBottom(const TerminalSize& size);
 
 // The changes that the program makes to the terminal when it starts, and their undoing.

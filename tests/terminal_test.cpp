@@ -386,6 +386,9 @@ struct Emulator {
                 cursorVisible = final == 'h';
             }
         } else if (final == 'H') {
+            if (parameter(0, 1) > rows || parameter(1, 1) > columns) {
+                problems.push_back("cursor move outside the terminal");
+            }
             row = std::min(rows, parameter(0, 1));
             column = std::min(columns, parameter(1, 1));
         } else if (final == 'C') {
@@ -401,6 +404,9 @@ struct Emulator {
         } else if (final == 'r') {
             top = any ? parameter(0, 1) : 1;
             bottom = any ? parameter(1, rows) : rows;
+            if (any && (top >= bottom || bottom > rows)) {
+                problems.push_back("scroll region outside the terminal");
+            }
             row = 1;
             column = 1;
         } else if (final != 'm') {
@@ -487,8 +493,12 @@ TEST(TerminalRenderer, TerminalShowsTheModelAfterEveryOperation) {
 }
 
 TEST(TerminalRenderer, SmallTerminalShowsTheTopLeftPart) {
-    RenderedConsole rendered(busyKeys(), TerminalSize{20, 60});
-    busyDialogue(rendered.console);
+    for (const TerminalSize size : {TerminalSize{20, 60}, TerminalSize{2, 80}, TerminalSize{1, 80},
+                                    TerminalSize{1, 1}, TerminalSize{24, 80}}) {
+        SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+        RenderedConsole rendered(busyKeys(), size);
+        busyDialogue(rendered.console);
+    }
 }
 
 TEST(TerminalRenderer, RepaintAfterResizeShowsTheModel) {

@@ -1,11 +1,12 @@
 // libFuzzer target for the back ends' key decoders: any bytes, from a terminal (each byte with
 // the milliseconds since the one before) or from a pipe, in UTF-8 or a one-byte encoding.
-// First byte: bits 0..1 the code page and encoding, bit 2 pipe instead of terminal, bits 3..4
+// First byte: bits 0..1 the code page and encoding, bit 2 pipe instead of terminal, bits 3..5
 // the terminal's size.
 //
 // Whatever the bytes: a key with a code never shows as a control byte; the line editor fed
-// the decoded keys sends the terminal nothing but glyphs and the renderer's own controls
-// (ESC [ ... final, CR, LF, BS, BEL), and a pipe nothing but glyphs and LF; and after the
+// the decoded keys sends the terminal nothing but glyphs and the sequences of the renderer's
+// table (terminal_output.cpp), its cursor moves and scroll region inside the terminal, from the
+// set-up through a repaint to the restore; a pipe nothing but glyphs and LF; and after the
 // garbage (a timeout, or for a pipe nothing more) a plain "a" and then ESC [ D still decode as
 // exactly 'a' and Left.
 
@@ -18,10 +19,13 @@
 #include "terminal/terminal_output.h"
 #include "tests/fuzz/fuzz_support.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -53,27 +57,76 @@ void checkGlyphs(const Charset& charset, const std::vector<Key>& keys) {
     }
 }
 
-// Only the sequences of the renderer's table: ESC [ parameters final, and CR, LF, BS, BEL.
-void checkTerminalBytes(const std::string& out) {
-    for (std::size_t i = 0; i < out.size(); ++i) {
+// A number as the renderer writes it: decimal digits without a leading zero.
+bool readNumber(const std::string& out, std::size_t& i, int& number) {
+    if (i >= out.size() || out[i] < '1' || out[i] > '9') {
+        return false;
+    }
+    number = 0;
+    while (i < out.size() && out[i] >= '0' && out[i] <= '9' && number < 1000) {
+        number = number * 10 + (out[i++] - '0');
+    }
+    return true;
+}
+
+bool startsWith(const std::string& out, std::size_t i, std::string_view text) {
+    return out.compare(i, text.size(), text) == 0;
+}
+
+// The sequence starting with the ESC at out[i], if it is one of the renderer's table with
+// its numbers inside the terminal; returns its length, or 0.
+std::size_t tableSequence(const std::string& out, std::size_t i, TerminalSize size) {
+    for (const std::string_view fixed : {"\x1b[?7l", "\x1b[?7h", "\x1b[?25l", "\x1b[?25h", "\x1b[r",
+                                         "\x1b[0m", "\x1b[H", "\x1b[2J", "\x1b[K"}) {
+        if (startsWith(out, i, fixed)) {
+            return fixed.size();
+        }
+    }
+    const int rows = std::min(size.rows, screenRows);
+    const int columns = std::min(size.columns, screenColumns);
+    std::size_t j = i + 2;
+    int first = 0;
+    if (!startsWith(out, i, "\x1b[") || !readNumber(out, j, first) || j >= out.size()) {
+        return 0;
+    }
+    const char final = out[j];
+    if (final == 'C' && first < columns) { // ESC [ n C
+        return j + 1 - i;
+    }
+    if (final == 'H' && first >= 2 && first <= rows) { // ESC [ r H
+        return j + 1 - i;
+    }
+    int second = 0;
+    if (final != ';' || !readNumber(out, ++j, second) || j >= out.size()) {
+        return 0;
+    }
+    if (out[j] == 'H' && first <= rows && second >= 2 && second <= columns) { // ESC [ r ; c H
+        return j + 1 - i;
+    }
+    if (out[j] == 'r' && first == 1 && second >= 2 && second <= std::min(rows, outputRows)) {
+        return j + 1 - i; // ESC [ 1 ; b r
+    }
+    return 0;
+}
+
+// Exactly the sequences of the renderer's table, every cursor position and scroll region
+// inside the terminal, and of the other controls only CR, LF, BS and BEL.
+void checkTerminalBytes(const std::string& out, TerminalSize size) {
+    for (std::size_t i = 0; i < out.size();) {
         const auto byte = static_cast<unsigned char>(out[i]);
         if (byte == 0x1B) {
-            if (i + 1 >= out.size() || out[i + 1] != '[') {
-                fuzz::fail("ESC not followed by [");
+            const std::size_t length = tableSequence(out, i, size);
+            if (length == 0) {
+                std::fprintf(stderr, "at byte %zu: %s\n", i, out.substr(i + 1, 12).c_str());
+                fuzz::fail("an escape sequence outside the renderer's table");
             }
-            i += 2;
-            while (i < out.size() &&
-                   ((out[i] >= '0' && out[i] <= '9') || out[i] == ';' || out[i] == '?')) {
-                ++i;
-            }
-            if (i >= out.size() ||
-                !((out[i] >= 'A' && out[i] <= 'Z') || (out[i] >= 'a' && out[i] <= 'z'))) {
-                fuzz::fail("an escape sequence without its final letter");
-            }
-        } else if (isControl(byte) && byte != '\r' && byte != '\n' && byte != '\b' &&
-                   byte != '\a') {
+            i += length;
+            continue;
+        }
+        if (isControl(byte) && byte != '\r' && byte != '\n' && byte != '\b' && byte != '\a') {
             fuzz::fail("a control byte outside the renderer's table");
         }
+        ++i;
     }
 }
 
@@ -134,10 +187,15 @@ void fuzzTerminal(const Charset& charset, TerminalSize size, const std::uint8_t*
 
     checkGlyphs(charset, keys);
     TerminalRenderer renderer(charset, size);
+    renderer.out = terminalSetupBytes(size);
+    ScreenState last;
     editLines(keys, [&](const ScreenState& screen, const ScreenEvent& event) {
         renderEvent(renderer, screen, event);
+        last = screen;
     });
-    checkTerminalBytes(renderer.out);
+    repaintTerminal(renderer, last);
+    renderer.out += terminalRestoreBytes(last, size);
+    checkTerminalBytes(renderer.out, size);
 }
 
 void fuzzPipe(const Charset& charset, const std::uint8_t* data, std::size_t length) {
@@ -176,13 +234,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    constexpr std::array<TerminalSize, 4> sizes{TerminalSize{25, 80}, TerminalSize{24, 80},
-                                                TerminalSize{10, 40}, TerminalSize{30, 100}};
+    constexpr std::array<TerminalSize, 8> sizes{
+        TerminalSize{25, 80}, TerminalSize{24, 80}, TerminalSize{10, 40}, TerminalSize{30, 100},
+        TerminalSize{1, 80},  TerminalSize{2, 20},  TerminalSize{1, 1},   TerminalSize{25, 2}};
     const Charset& charset = charsetFor(data[0] & 3);
     if ((data[0] & 4) != 0) {
         fuzzPipe(charset, data + 1, size - 1);
     } else {
-        fuzzTerminal(charset, sizes[static_cast<std::size_t>((data[0] >> 3) & 3)], data + 1,
+        fuzzTerminal(charset, sizes[static_cast<std::size_t>((data[0] >> 3) & 7)], data + 1,
                      size - 1);
     }
     return 0;
