@@ -4,12 +4,14 @@ BUILD ?= build
 # `make test` runs the suite a second time in this build, with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails it.
 ASAN_BUILD ?= build-asan
+# The library's many-thread test again, under ThreadSanitizer.
+TSAN_BUILD ?= build-tsan
 # The libFuzzer targets, built with clang.
 FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build test test-asan fuzz tidy run run-ru bench package clean
+.PHONY: all configure build test test-asan test-tsan fuzz tidy run run-ru bench package clean
 
 all: build
 
@@ -22,12 +24,18 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-tsan
 
 test-asan:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKALM_SANITIZE=ON -DKALM_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+test-tsan:
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DKALM_TSAN=ON -DKALM_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target library_threads_test
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) -L threads --output-on-failure
 
 # Each fuzz target for KALM_FUZZ_SECONDS (40 unless set with CMAKE_FLAGS), all at once.
 fuzz:

@@ -1,8 +1,11 @@
 // computeCorrection for each mounting method beside its floor: the power and logl calls that
 // its fit and the shortening factor make, on the same ratios, and nothing else. The rest of
 // the model (ratios, sums, roundings and a fault check after every statement) should cost
-// little beside them.
+// little beside them. The library's kalm_correct adds the input checks and the saving and
+// restoring of the caller's floating-point environment; its throughput from 16 threads is
+// set against one thread's.
 
+#include "kalm/kalm.h"
 #include "model/correction.h"
 #include "model/fits.h"
 #include "model/rounded_power.h"
@@ -83,12 +86,56 @@ void libraryFloor(benchmark::State& state, std::int16_t method) {
     }
 }
 
+void libraryCall(benchmark::State& state, std::int16_t method) {
+    const DesignInputs inputs = inputsFor(method);
+    const kalm_design design{method,
+                             inputs.frequencyMHz,
+                             inputs.elementDiameterMm,
+                             inputs.boomDiameterMm,
+                             inputs.endDistanceMm,
+                             inputs.gapMm};
+    const kalm_parameters kalmir = kalm_kalmir_parameters();
+    for (auto _ : state) {
+        kalm_correction correction;
+        benchmark::DoNotOptimize(kalm_correct(&design, &kalmir, &correction, nullptr));
+        benchmark::DoNotOptimize(correction);
+    }
+}
+
+// The three ways in turn, from as many threads as the benchmark runs; real time, so that the
+// items per second of 16 threads compare with one thread's.
+void libraryThroughput(benchmark::State& state) {
+    kalm_design designs[3];
+    for (std::int16_t method = NearBoom; method <= ThroughBonded; ++method) {
+        const DesignInputs inputs = inputsFor(method);
+        designs[method - 1] = {method,
+                               inputs.frequencyMHz,
+                               inputs.elementDiameterMm,
+                               inputs.boomDiameterMm,
+                               inputs.endDistanceMm,
+                               inputs.gapMm};
+    }
+    const kalm_parameters kalmir = kalm_kalmir_parameters();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        kalm_correction correction;
+        benchmark::DoNotOptimize(kalm_correct(&designs[next], &kalmir, &correction, nullptr));
+        benchmark::DoNotOptimize(correction);
+        next = next == 2 ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK_CAPTURE(correction, NearBoom, NearBoom);
+BENCHMARK_CAPTURE(libraryCall, NearBoom, NearBoom);
 BENCHMARK_CAPTURE(libraryFloor, NearBoom, NearBoom);
 BENCHMARK_CAPTURE(correction, ThroughInsulated, ThroughInsulated);
+BENCHMARK_CAPTURE(libraryCall, ThroughInsulated, ThroughInsulated);
 BENCHMARK_CAPTURE(libraryFloor, ThroughInsulated, ThroughInsulated);
 BENCHMARK_CAPTURE(correction, ThroughBonded, ThroughBonded);
+BENCHMARK_CAPTURE(libraryCall, ThroughBonded, ThroughBonded);
 BENCHMARK_CAPTURE(libraryFloor, ThroughBonded, ThroughBonded);
+BENCHMARK(libraryThroughput)->Threads(1)->Threads(16)->UseRealTime();
 
 } // namespace
 } // namespace kalm

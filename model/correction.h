@@ -101,6 +101,12 @@ enum ModelFaultLocation : FaultLocation {
     LOC_MODEL_LENGTHENING_CLAMP = 153,
     LOC_MODEL_LENGTHENING_FRACTION = 154,
     LOC_MODEL_LENGTHENING_PERCENT = 155,
+    // The library's own statements: the interval tests and a parsed quantity's store.
+    LOC_MODEL_ELEMENT_DIAMETER_TEST = 160,
+    LOC_MODEL_BOOM_DIAMETER_TEST = 161,
+    LOC_MODEL_END_DISTANCE_TEST = 162,
+    LOC_MODEL_GAP_TEST = 163,
+    LOC_MODEL_PARSED_QUANTITY = 164,
 };
 
 // L = 300000 / F: frequency in MHz, wavelength in mm.

@@ -9,6 +9,8 @@ set(KALM_PACKAGE_MAINTAINER "" CACHE STRING
     "Maintainer of the Debian package, \"Name <address>\"; `make package` needs it")
 
 set(CPACK_GENERATOR DEB)
+# The programs only: the library (component "library") is for cmake --install.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};kalm;Unspecified;/")
 set(CPACK_PACKAGE_NAME kalm)
 set(CPACK_PACKAGE_VENDOR "The KALMIR and KALMEN authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
