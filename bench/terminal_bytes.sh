@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What the terminal back end costs: the bytes KALMEN writes to a real terminal (tmux, 80x25)
-# for the complete pass of example E2 and for typing 255 characters and erasing them with Esc,
+# for the complete 432 MHz pass (through the boom, insulated) and for typing 255 characters and erasing them with Esc,
 # against the bytes of the text the pass leaves on the screen; then the wall time and peak
-# memory of a whole piped E2 pass.
+# memory of a whole piped pass.
 #
 #   bench/terminal_bytes.sh [BUILD_DIR]
 set -euo pipefail
@@ -54,7 +54,7 @@ to_frequency() {
     answer "THE ELEMENT MOUNTING WAY" 2
     wait_until has_text "Frequency (MHz)"
 }
-e2_pass() {
+insulated_pass() {
     answer "THE ELEMENT MOUNTING WAY" 2
     answer "Frequency (MHz)" 432
     answer "Antenna element diameter" 4
@@ -79,25 +79,25 @@ just_to_frequency() {
     tmx send-keys C-c
 }
 
-session e2 e2_pass
+session pass insulated_pass
 session typing type_and_erase
 session base just_to_frequency
 
 # The visible text: every row without its trailing blanks, with a line feed each, as UTF-8.
 visible=$(sed 's/ *$//' "$work/visible" | wc -c)
-e2=$(wc -c <"$work/bytes.e2")
+pass=$(wc -c <"$work/bytes.pass")
 typing=$(($(wc -c <"$work/bytes.typing") - $(wc -c <"$work/bytes.base")))
-echo "E2 pass: $e2 bytes written for $visible bytes of visible text" \
-    "(ratio $(awk "BEGIN { printf \"%.2f\", $e2 / $visible }"), target at most 1.50)"
+echo "432 MHz pass: $pass bytes written for $visible bytes of visible text" \
+    "(ratio $(awk "BEGIN { printf \"%.2f\", $pass / $visible }"), target at most 1.50)"
 echo "255 characters typed and erased with Esc: $typing bytes"
 
 printf '2\n432\n4\n15\n30\n0\n' >"$work/keys"
 if [ -x /usr/bin/time ]; then
     /usr/bin/time -v "$kalmen" <"$work/keys" >/dev/null 2>"$work/time" || true
-    grep -E 'Elapsed \(wall clock\)|Maximum resident set size' "$work/time" | sed 's/^\s*/piped E2 pass: /'
+    grep -E 'Elapsed \(wall clock\)|Maximum resident set size' "$work/time" | sed 's/^\s*/piped pass: /'
 else
-    echo "piped E2 pass: /usr/bin/time is missing (apt-get install time)"
+    echo "piped pass: /usr/bin/time is missing (apt-get install time)"
 fi
 start=$(date +%s%N)
 for _ in $(seq 1 200); do "$kalmen" <"$work/keys" >/dev/null; done
-echo "piped E2 pass: $(( ($(date +%s%N) - start) / 200000 )) µs of wall time per run (mean of 200)"
+echo "piped pass: $(( ($(date +%s%N) - start) / 200000 )) µs of wall time per run (mean of 200)"

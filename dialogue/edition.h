@@ -70,11 +70,11 @@ struct Edition {
     ModelParameters model;
 };
 
-inline std::string_view text(const Edition& edition, MessageId id) {
+constexpr std::string_view text(const Edition& edition, MessageId id) {
     return edition.texts[id].codes;
 }
 
-inline bool hasText(const Edition& edition, MessageId id) {
+constexpr bool hasText(const Edition& edition, MessageId id) {
     return edition.texts[id].present;
 }
 

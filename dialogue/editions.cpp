@@ -1,5 +1,6 @@
 #include "dialogue/editions.h"
 
+#include "console/screen.h"
 #include "dialogue/cp866.h"
 
 #include <initializer_list>
@@ -130,6 +131,49 @@ constexpr Edition englishEditionTable{
     /* model */ kalmenParameters,
 };
 // clang-format on
+
+// With every bound inside its pattern, the frequency prompt and the four interval lines end
+// in the same column, so that the question marks and the answers stand one under another.
+constexpr bool promptsAligned(const Edition& e) {
+    const auto width = [&](MessageId id) { return text(e, id).size(); };
+    const std::size_t column = width(MSG_FREQUENCY_PROMPT);
+    const auto diameterLine = [&](MessageId label) {
+        return width(label) + e.intervalLowerPattern.size() + width(MSG_INTERVAL_TO) +
+               e.intervalUpperPattern.size() + width(MSG_INTERVAL_CLOSE);
+    };
+    return diameterLine(MSG_ELEMENT_DIAMETER_LABEL) == column &&
+           diameterLine(MSG_BOOM_DIAMETER_LABEL) == column &&
+           width(MSG_END_DISTANCE_LABEL) + e.endDistancePattern.size() +
+                   width(MSG_INTERVAL_CLOSE) ==
+               column &&
+           width(MSG_GAP_LABEL) + e.gapPattern.size() + width(MSG_INTERVAL_CLOSE) == column;
+}
+
+// Every text fits on a screen line, and so does the result line with both numbers in their
+// fields.
+constexpr bool fitsTheScreen(const Edition& e) {
+    for (const EditionText& entry : e.texts) {
+        if (entry.codes.size() > screenColumns) {
+            return false;
+        }
+    }
+    const auto width = [&](MessageId id) { return text(e, id).size(); };
+    return width(MSG_RESULT_LABEL) + e.lengtheningPattern.size() + width(MSG_RESULT_MM) +
+               width(MSG_RESULT_OPEN) + e.percentPattern.size() + width(MSG_RESULT_CLOSE) <=
+           screenColumns;
+}
+
+// The heading's tail belongs to the edition that writes the ways' details on the same line;
+// the warning's tail to the other.
+constexpr bool optionalTextsMatchTheLayout(const Edition& e) {
+    return hasText(e, MSG_METHOD_HEADING_TAIL) == !e.methodDetailOnOwnLine &&
+           hasText(e, MSG_OUT_OF_INTERVAL_TAIL) == e.methodDetailOnOwnLine;
+}
+
+static_assert(promptsAligned(russianEditionTable) && promptsAligned(englishEditionTable));
+static_assert(fitsTheScreen(russianEditionTable) && fitsTheScreen(englishEditionTable));
+static_assert(optionalTextsMatchTheLayout(russianEditionTable) &&
+              optionalTextsMatchTheLayout(englishEditionTable));
 
 const Edition& russianEdition = russianEditionTable;
 const Edition& englishEdition = englishEditionTable;

@@ -98,7 +98,7 @@ for page in man1/kalmen.1 man1/kalmir.1 ru/man1/kalmir.1; do
         || fail "$page.gz is not $source_page"
 done
 
-# The installed programs on example E2 in a pipe: way 2, 432 MHz, element 4 mm, boom 15 mm,
+# The installed programs on the 432 MHz pass in a pipe: way 2, 432 MHz, element 4 mm, boom 15 mm,
 # end distance 30 mm, then stop. No locale is set, as under CI: the output is UTF-8.
 run_e2() { # run_e2 PROGRAM OUTPUT
     local status=0

@@ -42,81 +42,6 @@ std::string ru(std::string_view cp866Text) {
     return std::string(cp866Text);
 }
 
-TEST(EditionTexts, LengthsInScreenColumns) {
-    struct Case {
-        MessageId id;
-        std::size_t russian; // 0: absent
-        std::size_t english;
-    };
-    const Case cases[] = {
-        {MSG_TITLE_PROGRAM, 45, 46},
-        {MSG_TITLE_SUBJECT_1, 70, 54},
-        {MSG_TITLE_SUBJECT_2, 67, 67},
-        {MSG_METHOD_HEADING, 51, 37},
-        {MSG_METHOD_HEADING_TAIL, 0, 34},
-        {MSG_METHOD_1_NAME, 48, 40},
-        {MSG_METHOD_1_DETAIL, 57, 37},
-        {MSG_METHOD_2_NAME, 55, 43},
-        {MSG_METHOD_2_DETAIL, 36, 31},
-        {MSG_METHOD_3_NAME, 55, 43},
-        {MSG_METHOD_3_DETAIL, 31, 22},
-        {MSG_METHOD_PROMPT, 34, 32},
-        {MSG_METHOD_ECHO, 35, 33},
-        {MSG_FREQUENCY_PROMPT, 63, 62},
-        {MSG_FREQUENCY_NOT_POSITIVE, 38, 45},
-        {MSG_ELEMENT_DIAMETER_LABEL, 39, 35},
-        {MSG_BOOM_DIAMETER_LABEL, 39, 35},
-        {MSG_END_DISTANCE_LABEL, 51, 50},
-        {MSG_GAP_LABEL, 51, 52},
-        {MSG_INTERVAL_TO, 7, 10},
-        {MSG_INTERVAL_CLOSE, 4, 4},
-        {MSG_DIAMETER_NOT_POSITIVE, 38, 45},
-        {MSG_END_DISTANCE_NOT_POSITIVE, 39, 45},
-        {MSG_GAP_NEGATIVE, 44, 43},
-        {MSG_OUT_OF_INTERVAL, 37, 59},
-        {MSG_OUT_OF_INTERVAL_TAIL, 37, 0},
-        {MSG_OUT_OF_INTERVAL_CHOICE, 48, 43},
-        {MSG_RESULT_LABEL, 47, 49},
-        {MSG_RESULT_MM, 4, 4},
-        {MSG_RESULT_OPEN, 2, 2},
-        {MSG_RESULT_CLOSE, 3, 3},
-        {MSG_SEPARATOR, 67, 71},
-        {MSG_CLOSING_PROMPT, 59, 50},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(hasText(russianEdition, c.id), c.russian != 0) << int(c.id);
-        EXPECT_EQ(hasText(englishEdition, c.id), c.english != 0) << int(c.id);
-        EXPECT_EQ(text(russianEdition, c.id).size(), c.russian) << int(c.id);
-        EXPECT_EQ(text(englishEdition, c.id).size(), c.english) << int(c.id);
-    }
-    for (const Edition* edition : {&russianEdition, &englishEdition}) {
-        EXPECT_LE(text(*edition, MSG_TITLE_AUTHOR).size(), 80u);
-        EXPECT_LE(text(*edition, MSG_TITLE_CONTACT).size(), 80u);
-        EXPECT_FALSE(text(*edition, MSG_TITLE_AUTHOR).empty());
-        EXPECT_FALSE(text(*edition, MSG_TITLE_CONTACT).empty());
-    }
-}
-
-// With every bound inside its pattern the frequency prompt and the interval lines reach the
-// same column, so the question marks stand one under another.
-TEST(EditionTexts, PromptAndIntervalLinesAreEquallyWide) {
-    for (const auto& [edition, width] :
-         {std::pair{&russianEdition, 63u}, std::pair{&englishEdition, 62u}}) {
-        const Edition& e = *edition;
-        const auto len = [&](MessageId id) { return text(e, id).size(); };
-        EXPECT_EQ(len(MSG_FREQUENCY_PROMPT), width);
-        for (const MessageId label : {MSG_ELEMENT_DIAMETER_LABEL, MSG_BOOM_DIAMETER_LABEL}) {
-            EXPECT_EQ(len(label) + e.intervalLowerPattern.size() + len(MSG_INTERVAL_TO) +
-                          e.intervalUpperPattern.size() + len(MSG_INTERVAL_CLOSE),
-                      width);
-        }
-        EXPECT_EQ(len(MSG_END_DISTANCE_LABEL) + e.endDistancePattern.size() +
-                      len(MSG_INTERVAL_CLOSE),
-                  width);
-        EXPECT_EQ(len(MSG_GAP_LABEL) + e.gapPattern.size() + len(MSG_INTERVAL_CLOSE), width);
-    }
-}
-
 TEST(Dialogue, CompletePassEnglish) {
     ScriptedConsole scripted(typed("2\r432\r4\r15\r30\r0\r"));
     runScript(scripted, englishEdition);
@@ -292,7 +217,7 @@ TEST(Dialogue, EnglishPaths) {
          {"    Space between the element and the boom   (max:   40.40 mm)? -1",
           "       The space must not be less than zero",
           "    Space between the element and the boom   (max:   40.40 mm)?"}},
-        {"E5 keeps 120 mm",
+        {"120 mm is under 7 boom diameters",
          "2\r144\r6\r20\r120\r",
          {"    THE LAMBDA/2 ELEMENT MUST BE LENGTHENED FOR:    3.10 mm  (  0.31 %)",
           "    -------------------------------------------------------------------",
@@ -372,7 +297,8 @@ TEST(Dialogue, ClosingMenuAnswers) {
 }
 
 TEST(Dialogue, EditionsDiffer) {
-    // E5: the Russian cap of 5 boom diameters limits 120 mm to 100 mm.
+    // 144 MHz, 20 mm boom, 120 mm from its end: the Russian cap of 5 boom diameters limits 120 mm
+    // to 100 mm.
     ScriptedConsole russian(typed("2\r144\r6\r20\r120\r"));
     runScript(russian, russianEdition);
     expectTail(

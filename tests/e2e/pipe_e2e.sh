@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The programs with their keys from a pipe and their screen into a pipe: the transcript of
-# example E2, byte for byte.
+# the 432 MHz pass through the boom, insulated, byte for byte.
 #
 #   pipe_e2e.sh CASE PROGRAM TRANSCRIPT
 set -euo pipefail
@@ -28,7 +28,7 @@ expect_output() { # expected file
 }
 
 case $case_name in
-e2)
+pass)
     run '2\n432\n4\n15\n30\n0\n'
     expect_output "$transcript"
     ;;

@@ -99,7 +99,7 @@ expect_clean_end() {
         fail "stty -g changed: $(cat "$work/before") -> $(cat "$work/after")"
 }
 
-# Types the answers of the complete pass of example E2, each once its question is on the
+# Types the answers of the complete 432 MHz pass (through the boom, insulated), each once its question is on the
 # screen; stops before the answer to the closing question.
 answer_pass() {
     local menu=$1 frequency=$2 element=$3 boom=$4 distance=$5 closing=$6
@@ -134,12 +134,12 @@ pass_en)
     start "$kalmen"
     answer_pass "$en_menu" "Frequency (MHz)" "Antenna element diameter" "The boom diameter" \
         "Distance from the boom end" "0-stop, 1-other"
-    expected_screen "$expected_dir/e2_kalmen.txt" 0
-    wait_until "the E2 screen" screen_is "$work/expected" 25
+    expected_screen "$expected_dir/pass_432_insulated_kalmen.txt" 0
+    wait_until "the screen of the 432 MHz pass" screen_is "$work/expected" 25
     typed 0; keys Enter
     expect_clean_end
     # The last line end scrolled rows 1..24 once; the shell goes on at row 24, column 1.
-    tail -n 23 "$expected_dir/e2_kalmen.txt" >"$work/scrolled"
+    tail -n 23 "$expected_dir/pass_432_insulated_kalmen.txt" >"$work/scrolled"
     screen_is "$work/scrolled" 23 || fail "screen after the end"
     cursor_at 23,0 || fail "cursor at $(tmx display-message -p '#{cursor_y},#{cursor_x}')"
     ;;
@@ -147,8 +147,8 @@ pass_ru)
     start "$kalmir"
     answer_pass "СПОСОБ КРЕПЛЕНИЯ ВИБРАТОРА" "Частота (МГц)" "Диаметр вибратора" \
         "Диаметр траверсы" "Удаление вибратора" "0-стоп, 1-другие"
-    expected_screen "$expected_dir/e2_kalmir.txt" " 0"
-    wait_until "the E2 screen" screen_is "$work/expected" 25
+    expected_screen "$expected_dir/pass_432_insulated_kalmir.txt" " 0"
+    wait_until "the screen of the 432 MHz pass" screen_is "$work/expected" 25
     typed 0; keys Enter
     expect_clean_end
     ;;
