@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cmath>
 #include <random>
 #include <thread>
 #include <vector>
@@ -37,9 +37,35 @@ std::vector<kalm_design> randomDesigns(std::size_t count) {
     return designs;
 }
 
+bool same(const kalm_interval& a, const kalm_interval& b) {
+    return a.has_lower == b.has_lower && a.lower_mm == b.lower_mm && a.has_upper == b.has_upper &&
+           a.upper_mm == b.upper_mm && a.outside == b.outside;
+}
+
+// Every field, exactly.
+bool same(const Outcome& a, const Outcome& b) {
+    const kalm_correction& x = a.correction;
+    const kalm_correction& y = b.correction;
+    return a.correctStatus == b.correctStatus && a.checkStatus == b.checkStatus &&
+           x.wavelength_mm == y.wavelength_mm &&
+           x.correction_coefficient == y.correction_coefficient &&
+           x.shortening_factor == y.shortening_factor && x.lengthening_mm == y.lengthening_mm &&
+           x.lengthening_fraction == y.lengthening_fraction &&
+           x.lengthening_percent == y.lengthening_percent &&
+           x.end_distance_used_mm == y.end_distance_used_mm &&
+           x.end_distance_capped == y.end_distance_capped &&
+           same(a.intervals.element_diameter, b.intervals.element_diameter) &&
+           same(a.intervals.boom_diameter, b.intervals.boom_diameter) &&
+           same(a.intervals.end_distance, b.intervals.end_distance) &&
+           same(a.intervals.gap, b.intervals.gap) &&
+           a.intervals.outside_count == b.intervals.outside_count &&
+           a.error.status == b.error.status && a.error.subject == b.error.subject &&
+           a.error.fault_code == b.error.fault_code &&
+           a.error.fault_location == b.error.fault_location;
+}
+
 Outcome compute(const kalm_design& design, const kalm_parameters& parameters) {
-    Outcome outcome;
-    std::memset(&outcome, 0, sizeof outcome); // padding too, for the byte comparison
+    Outcome outcome{};
     outcome.correctStatus = kalm_correct(&design, &parameters, &outcome.correction, nullptr);
     outcome.checkStatus = kalm_check(&design, &parameters, &outcome.intervals, &outcome.error);
     return outcome;
@@ -64,13 +90,14 @@ TEST(LibraryThreads, SixteenThreadsGetTheSingleThreadedResults) {
     constexpr int threadCount = 16;
     std::vector<int> mismatches(threadCount, 0);
     std::vector<std::thread> threads;
+    threads.reserve(threadCount);
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&, t] {
             const std::size_t start = designs.size() * static_cast<std::size_t>(t) / threadCount;
             for (std::size_t n = 0; n < designs.size(); ++n) {
                 const std::size_t i = (start + n) % designs.size();
                 const Outcome outcome = compute(designs[i], parameters[i % 2]);
-                if (std::memcmp(&outcome, &expected[i], sizeof outcome) != 0) {
+                if (!same(outcome, expected[i])) {
                     ++mismatches[static_cast<std::size_t>(t)];
                 }
             }
