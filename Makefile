@@ -11,7 +11,7 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build test test-asan test-tsan fuzz tidy run run-ru bench package clean
+.PHONY: all configure build test test-asan test-tsan fuzz tidy run run-ru bench bench-startup package clean
 
 all: build
 
@@ -57,6 +57,15 @@ run-ru: build
 
 bench: build
 	$(BUILD)/bench/model_bench
+
+# Whole-process figures of a Release build (bench/startup.py): a piped pass against a C floor,
+# peak memory, a long session. BASELINE=DIR (a directory holding an older kalmen) compares the
+# session with it.
+RELEASE_BUILD ?= build-release
+bench-startup:
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target kalmen floor
+	python3 bench/startup.py $(RELEASE_BUILD) $(if $(BASELINE),--baseline $(BASELINE))
 
 # The Debian package of both programs and their manual pages, written into $(BUILD).
 package: build

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What the terminal back end costs: the bytes KALMEN writes to a real terminal (tmux, 80x25)
-# for the complete 432 MHz pass (through the boom, insulated) and for typing 255 characters and erasing them with Esc,
-# against the bytes of the text the pass leaves on the screen; then the wall time and peak
-# memory of a whole piped pass.
+# for a complete pass (432 MHz, through the boom and insulated) and for typing 255 characters
+# and erasing them with Esc, against the bytes of the text the pass leaves on the screen.
+# The time and memory of a piped pass are bench/startup.py's.
 #
 #   bench/terminal_bytes.sh [BUILD_DIR]
 set -euo pipefail
@@ -85,19 +85,9 @@ session base just_to_frequency
 
 # The visible text: every row without its trailing blanks, with a line feed each, as UTF-8.
 visible=$(sed 's/ *$//' "$work/visible" | wc -c)
-pass=$(wc -c <"$work/bytes.pass")
+written=$(wc -c <"$work/bytes.pass")
 typing=$(($(wc -c <"$work/bytes.typing") - $(wc -c <"$work/bytes.base")))
-echo "432 MHz pass: $pass bytes written for $visible bytes of visible text" \
-    "(ratio $(awk "BEGIN { printf \"%.2f\", $pass / $visible }"), target at most 1.50)"
+echo "432 MHz insulated pass: $written bytes written for $visible bytes of visible text" \
+    "(ratio $(awk "BEGIN { printf \"%.3f\", $written / $visible }"), target at most 1.05)"
 echo "255 characters typed and erased with Esc: $typing bytes"
 
-printf '2\n432\n4\n15\n30\n0\n' >"$work/keys"
-if [ -x /usr/bin/time ]; then
-    /usr/bin/time -v "$kalmen" <"$work/keys" >/dev/null 2>"$work/time" || true
-    grep -E 'Elapsed \(wall clock\)|Maximum resident set size' "$work/time" | sed 's/^\s*/piped pass: /'
-else
-    echo "piped pass: /usr/bin/time is missing (apt-get install time)"
-fi
-start=$(date +%s%N)
-for _ in $(seq 1 200); do "$kalmen" <"$work/keys" >/dev/null; done
-echo "piped pass: $(( ($(date +%s%N) - start) / 200000 )) µs of wall time per run (mean of 200)"
