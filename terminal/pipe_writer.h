@@ -1,12 +1,13 @@
 #pragma once
 // Writing the screen model to a pipe as lines of text. The writer follows the Console's
-// observer events and collects bytes in `out`; the caller sends `out` with one write at each
-// OperationDone.
+// observer events and collects bytes in `out`, with constant work for each cell written; the
+// back end sends `out` before it waits for a key and whenever pipeOutputDue says so.
 
 #include "console/screen.h"
 #include "terminal/code_page.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,16 +17,31 @@ namespace kalm {
 // it, and no escape sequences.
 struct PipeWriter {
     const Charset* charset;
+    // The glyphs again, each in a slot of fixed size, so that a row is copied without a call
+    // per cell; used when every glyph fits its slot (UTF-8 glyphs have at most 3 bytes).
+    static constexpr std::size_t slotSize = 4;
+    std::array<std::array<char, slotSize>, 256> glyphSlots{};
+    std::array<std::uint8_t, 256> glyphSizes{};
+    bool glyphsFitSlots = true;
     int openRow = 1;             // the cursor's row, not yet written
     bool openRowWritten = false; // something was stored on it since the cursor came
+    // The open row as the model holds it, kept cell by cell: a clear blanks the model before
+    // the writer hears of it.
     std::array<std::uint8_t, screenColumns> openRowCodes{};
     std::string out;
 
-    explicit PipeWriter(const Charset& table) : charset(&table) {}
+    explicit PipeWriter(const Charset& charset);
 };
 
 void pipeEvent(PipeWriter& writer, const ScreenState& screen, const ScreenEvent& event);
 // At the end: the cursor's row, unless it is blank.
 void finishPipeOutput(PipeWriter& writer, const ScreenState& screen);
+
+// Complete rows wait in `out` until the program waits for a key, or until this many bytes are
+// held: a long run of piped keys then costs a write per buffer, not per row.
+inline constexpr std::size_t pipeOutputChunk = 32 * 1024;
+inline bool pipeOutputDue(const PipeWriter& writer) {
+    return writer.out.size() >= pipeOutputChunk;
+}
 
 } // namespace kalm

@@ -33,6 +33,7 @@ ScreenSink terminalScreenSink(const Charset& charset) {
     };
     sink.finish = [ended](const ScreenState&) { *ended = true; };
     sink.pending = [renderer]() -> std::string& { return renderer->out; };
+    sink.due = [] { return true; }; // one write per operation
     return sink;
 }
 
@@ -47,6 +48,7 @@ ScreenSink pipeScreenSink(const Charset& charset) {
     sink.repaint = [](const ScreenState&, TerminalSize) {};
     sink.finish = [writer](const ScreenState& screen) { finishPipeOutput(*writer, screen); };
     sink.pending = [writer]() -> std::string& { return writer->out; };
+    sink.due = [writer] { return pipeOutputDue(*writer); };
     return sink;
 }
 

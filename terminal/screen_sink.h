@@ -1,7 +1,8 @@
 #pragma once
 // Where the screen model goes, chosen once at start: a terminal (escape sequences, drawn from
 // the model) or a pipe (rows as lines of text). The sink collects bytes; the back end sends
-// them at each OperationDone.
+// them at an OperationDone when the sink says they are due, and always before it waits for a
+// key.
 
 #include "console/screen.h"
 #include "terminal/pipe_writer.h"
@@ -23,6 +24,8 @@ struct ScreenSink {
     std::function<void(const ScreenState&)> finish;
     // The bytes collected and not yet sent.
     std::function<std::string&()> pending;
+    // Whether they go at the end of this operation rather than before the next wait for a key.
+    std::function<bool()> due;
 };
 
 ScreenSink terminalScreenSink(const Charset& charset);

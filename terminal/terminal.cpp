@@ -1,6 +1,6 @@
 // The terminal and pipe back ends put together: raw mode and signals, the key sources and the
-// one write per console operation. The escape sequences themselves are listed in
-// terminal_output.cpp.
+// writes (one per console operation on a terminal, one per wait for a key on a pipe). The
+// escape sequences themselves are listed in terminal_output.cpp.
 
 #include "terminal/terminal.h"
 
@@ -103,6 +103,11 @@ WriteResult writeAll(int fd, std::string_view bytes) {
             continue;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+        // A signal that comes while a write longer than the pipe's atomic size blocks, after
+        // some of it has gone, cuts the write short instead of failing it with EINTR.
+        if (!bytes.empty() && breakRequested != 0) {
+            return WriteResult::Interrupted;
+        }
     }
     return WriteResult::Written;
 }
@@ -324,6 +329,7 @@ Key nextKey(Session& s) {
         if (const auto deadline = s.keys.deadline()) {
             timeout = std::max<Milliseconds>(0, *deadline - monotonicNow());
         }
+        send(s, s.sink.pending()); // nothing complete waits in our buffer while we wait
         const Wait wait = waitForInput(timeout);
         if (wait == Wait::Interrupted) {
             continue;
@@ -356,7 +362,9 @@ void discardWaiting(Session& s) {
 void observe(Session& s, const ScreenState& screen, const ScreenEvent& event) {
     s.sink.observe(screen, event);
     if (event.change == ScreenChange::OperationDone) {
-        send(s, s.sink.pending());
+        if (s.sink.due()) {
+            send(s, s.sink.pending());
+        }
         service(s);
     }
 }

@@ -223,10 +223,11 @@ TEST(Charset, ShowsCodePageAndPcGlyphs) {
 // --- the pipe transcript --------------------------------------------------------------------
 
 struct PipedConsole : ScriptedConsole {
-    PipeWriter writer{cp437Utf8()};
+    PipeWriter writer;
     std::string output;
 
-    explicit PipedConsole(std::vector<Key> keys = {}) : ScriptedConsole(std::move(keys)) {
+    explicit PipedConsole(std::vector<Key> keys = {}, const Charset& charset = cp437Utf8())
+        : ScriptedConsole(std::move(keys)), writer(charset) {
         console.observer = [this](const ScreenState& screen, const ScreenEvent& event) {
             pipeEvent(writer, screen, event);
             if (event.change == ScreenChange::OperationDone) {
@@ -278,6 +279,50 @@ TEST(PipeWriter, ScrollingAndWrappingKeepEveryRow) {
     putText(console, std::string(80, 'a') + "bc"); // wraps on the bottom row
     expected += std::string(80, 'a') + "\nbc\n";
     EXPECT_EQ(piped.finish(), expected);
+}
+
+TEST(PipeWriter, ClearKeepsWhatTheCursorRowHeld) {
+    // A clear blanks the model before the writer hears of it: the cursor's row comes from the
+    // writer's own copy, which must follow every cell stored on it, erasures too. Code 12
+    // typed into an answer clears the screen in the middle of the edit.
+    std::vector<Key> keys = testing::typed("4.5");
+    keys.push_back(keyBackspace);
+    keys.push_back(keyBackspace);
+    keys.push_back('7');
+    keys.push_back(12);
+    keys.push_back('8');
+    keys.push_back(keyEnter);
+    PipedConsole piped(keys);
+    Console& console = piped.console;
+    clearScreen(console);
+    endLine(console);
+    writeText(console, "Title");
+    endLine(console);
+    writeText(console, "Frequency");
+    inputLine(console, "", true);
+    writeText(console, "Next");
+    clearScreen(console);
+    endLine(console); // leaves row 1, blank, and stores nothing on row 2 before the clear
+    clearScreen(console);
+    EXPECT_EQ(piped.finish(), "\nTitle\nFrequency? 47\n8\nNext\n\n");
+}
+
+TEST(PipeWriter, GlyphsOfAnyLengthAreWrittenWhole) {
+    // KOI8-R glyphs are one byte, UTF-8 ones up to three; an encoding may need more.
+    Charset wide = cp866Utf8();
+    wide.glyphs['b'] = "<bbbb>";
+    const Charset koi8 = makeCharset(CodePage::Cp866, "KOI8-R");
+    const std::vector<std::pair<const Charset*, std::string>> cases = {
+        {&cp866Utf8(), "a\xe2\x98\xba\xd0\x9f b\n"},
+        {&koi8, "a?\xf0 b\n"},
+        {&wide, "a\xe2\x98\xba\xd0\x9f <bbbb>\n"},
+    };
+    for (const auto& [charset, expected] : cases) {
+        PipedConsole piped({}, *charset);
+        clearScreen(piped.console);
+        putText(piped.console, "a\x01\x8f b");
+        EXPECT_EQ(piped.finish(), expected);
+    }
 }
 
 TEST(PipeWriter, RowComesAgainWhenTheCursorReturnsAndLeaves) {
