@@ -8,10 +8,15 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 # The libFuzzer targets, built with clang.
 FUZZ_BUILD ?= build-fuzz
+# The browser edition, built with Emscripten: build-web/kalm.html and the Node pipe runner.
+WEB_BUILD ?= build-web
+# Debian's Emscripten keeps its library cache under /usr/share; a copy in the build is writable.
+# Its JavaScript optimiser needs Debian's node modules (acorn).
+WEB_ENV = EM_CACHE=$(CURDIR)/$(WEB_BUILD)/em-cache NODE_PATH=/usr/share/nodejs
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build test test-asan test-tsan fuzz tidy run run-ru bench bench-startup package clean
+.PHONY: all configure build test test-asan test-tsan test-web web fuzz tidy run run-ru bench bench-startup package clean
 
 all: build
 
@@ -25,6 +30,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-tsan
+	@$(MAKE) --no-print-directory test-web
 
 test-asan:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKALM_SANITIZE=ON -DKALM_BENCH=OFF $(CMAKE_FLAGS)
@@ -36,6 +42,21 @@ test-tsan:
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DKALM_TSAN=ON -DKALM_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target library_threads_test
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) -L threads --output-on-failure
+web:
+	@command -v emcmake >/dev/null || { echo "make web: emcmake not found (apt-get install emscripten)" >&2; exit 1; }
+	@[ -d $(WEB_BUILD)/em-cache ] || { mkdir -p $(WEB_BUILD) && cp -r /usr/share/emscripten/cache $(WEB_BUILD)/em-cache; }
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DKALM_NATIVE_BUILD=$(CURDIR)/$(BUILD)
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The web build against the native one, and in a browser; skipped, saying so, without Emscripten.
+test-web: build
+	@if command -v emcmake >/dev/null && command -v node >/dev/null; then \
+		$(MAKE) --no-print-directory web && \
+		ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS); \
+	else \
+		echo "make test-web: skipped: emscripten or node not installed (.ci/run installs them)"; \
+	fi
 
 # Each fuzz target for KALM_FUZZ_SECONDS (40 unless set with CMAKE_FLAGS), all at once.
 fuzz:

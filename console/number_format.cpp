@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <system_error>
 
@@ -156,6 +157,21 @@ std::string overflowForm(const FieldPattern& field, const std::string& freeText)
     return text;
 }
 
+// "d.ddddddddddddddde+xx" in `buffer`, correctly rounded. A C++ library without floating-point
+// to_chars (WebAssembly's) has printf's conversion, which is the same for this format and, in
+// the C locale the programs keep for numbers, uses a point.
+std::string_view scientificDigits(char (&buffer)[32], double magnitude) {
+#if defined(__cpp_lib_to_chars)
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                      std::chars_format::scientific, significantDigits - 1);
+    return {buffer, static_cast<std::size_t>(result.ptr - buffer)};
+#else
+    const int length =
+        std::snprintf(buffer, sizeof buffer, "%.*e", significantDigits - 1, magnitude);
+    return {buffer, static_cast<std::size_t>(length)};
+#endif
+}
+
 } // namespace
 
 std::string formatNumber(double number) {
@@ -178,9 +194,7 @@ std::string formatNumber(double number) {
         text.append(buffer, result.ptr);
     } else {
         // Correctly rounded to 16 significant digits: "d.ddddddddddddddde+xx".
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                          std::chars_format::scientific, significantDigits - 1);
-        const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+        const std::string_view scientific = scientificDigits(buffer, magnitude);
         const std::size_t e = scientific.find('e');
         std::string digits(1, scientific[0]);
         digits += scientific.substr(2, e - 2);

@@ -58,7 +58,7 @@ int digitValue(int code) {
 }
 
 // "&" [B|H|O|Q] digits-of-the-radix, the "&" already taken. &HFFFF -> -1, &H10000 -> 0, &9 -> 0.
-long double readRadixField(FieldCursor& cursor) {
+Extended readRadixField(FieldCursor& cursor) {
     int radix = 8;
     switch (cursor.peek()) {
     case 'B':
@@ -93,15 +93,14 @@ long double readRadixField(FieldCursor& cursor) {
         }
     }
     if (!anyDigit || tooLarge) {
-        return 0.0L;
+        return 0;
     }
     // The 16-bit pattern read as a signed integer.
-    return static_cast<long double>(value >= 0x8000u ? static_cast<int>(value) - 0x10000
-                                                     : static_cast<int>(value));
+    return Extended(value >= 0x8000u ? static_cast<int>(value) - 0x10000 : static_cast<int>(value));
 }
 
 // A decimal number from the cursor on; 0 when its text is not a valid number.
-long double readDecimalField(FieldCursor& cursor) {
+Extended readDecimalField(FieldCursor& cursor) {
     const auto* codes = reinterpret_cast<const char*>(cursor.line.codes.data());
     const std::string_view rest(codes + cursor.position,
                                 static_cast<std::size_t>(cursor.end - cursor.position));
@@ -112,14 +111,14 @@ long double readDecimalField(FieldCursor& cursor) {
 
 } // namespace
 
-long double readNumericField(LineBuffer& line) {
+Extended readNumericField(LineBuffer& line) {
     const int end = std::clamp(line.length, 0, lineBufferCapacity);
     if (line.readPosition >= end) {
-        return 0.0L;
+        return 0;
     }
     FieldCursor cursor{line, std::max(line.readPosition, 0), end};
     skipBlanks(cursor);
-    long double value = 0.0L;
+    Extended value = 0;
     if (cursor.take('&')) {
         value = readRadixField(cursor);
     } else {
@@ -133,20 +132,20 @@ long double readNumericField(LineBuffer& line) {
     return value;
 }
 
-std::int16_t toChoiceInteger(FaultState& faults, long double value) {
+std::int16_t toChoiceInteger(FaultState& faults, Extended value) {
     // nearbyintl rounds in the current mode (to nearest, ties to even) and, unlike lrint,
     // raises no invalid-operation flag for a value out of range; NaN is tested before any
     // ordered comparison, which would raise that flag itself.
-    if (std::isnan(value)) {
+    if (isNaN(value)) {
         recordFault(faults, RunTimeErrorCode::Overflow);
         return 0;
     }
-    const long double rounded = std::nearbyint(value);
-    if (rounded < -32768.0L || rounded > 32767.0L) {
+    const Extended rounded = nearbyInteger(value);
+    if (rounded < Extended(-32768) || rounded > Extended(32767)) {
         recordFault(faults, RunTimeErrorCode::Overflow);
         return 0;
     }
-    return static_cast<std::int16_t>(rounded);
+    return static_cast<std::int16_t>(static_cast<double>(rounded)); // exact: an integer in range
 }
 
 } // namespace kalm

@@ -10,9 +10,9 @@
 namespace kalm {
 
 // The next numeric field of the line from readPosition; 0 when none can be read.
-long double readNumericField(LineBuffer& line);
+Extended readNumericField(LineBuffer& line);
 
 // Nearest integer, ties to even; records Overflow outside -32768..32767.
-std::int16_t toChoiceInteger(FaultState& faults, long double value);
+std::int16_t toChoiceInteger(FaultState& faults, Extended value);
 
 } // namespace kalm

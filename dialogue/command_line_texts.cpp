@@ -50,7 +50,9 @@ constexpr std::array englishUsage{
 
 // One character a code: no line is wider than an 80-column terminal leaves for text.
 constexpr bool fitsTerminal(std::span<const std::string_view> lines) {
-    return std::ranges::all_of(lines, [](std::string_view line) { return line.size() < 80; });
+    // std::all_of rather than its ranges form, which WebAssembly's C++ library lacks.
+    return std::all_of(lines.begin(), lines.end(),
+                       [](std::string_view line) { return line.size() < 80; });
 }
 static_assert(fitsTerminal(russianUsage) && fitsTerminal(englishUsage));
 

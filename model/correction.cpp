@@ -9,14 +9,12 @@ namespace kalm {
 
 namespace {
 
-using Extended = long double;
-
 // The floating-point unit calls 0/0 an invalid operation; the fault report calls every
 // division by zero a division by zero.
 Extended quotient(FaultState& faults, Extended dividend, Extended divisor) {
     if (divisor == 0) {
         recordFault(faults, RunTimeErrorCode::DivisionByZero);
-        return std::numeric_limits<Extended>::infinity();
+        return infinity();
     }
     return dividend / divisor;
 }

@@ -3,7 +3,7 @@
 // compared with the same element in free space, and the intervals in which its fits hold.
 //
 // Every named quantity is a float assigned through toSingle; every expression is evaluated
-// in long double; every statement ends with checkFaults at its own location (below), so a
+// in extended precision; every statement ends with checkFaults at its own location (below), so a
 // fault throws RunTimeError before the next statement runs. Nothing here keeps state; the
 // only value written back is the capped end distance. The fault state of the statement under
 // way is the caller's.

@@ -14,10 +14,10 @@ constexpr int maxEffectiveExponent = 306;
 
 // mantissa x 10^exponent, with 10^|exponent| correctly rounded (exact up to 10^27, as
 // 5^27 < 2^64): at most two roundings, the same on every platform.
-long double scaleByPowerOfTen(std::uint64_t mantissa, int exponent) {
+Extended scaleByPowerOfTen(std::uint64_t mantissa, int exponent) {
     static_assert(maxEffectiveExponent <= maxPowerOfTen);
-    const long double m = static_cast<long double>(mantissa); // exact: at most 18 digits
-    const long double power = roundedPowerOfTen(exponent < 0 ? -exponent : exponent);
+    const Extended m = static_cast<Extended>(mantissa); // exact: at most 18 digits
+    const Extended power = roundedPowerOfTen(exponent < 0 ? -exponent : exponent);
     return exponent < 0 ? m / power : m * power;
 }
 
@@ -115,9 +115,9 @@ DecimalScan scanDecimal(std::string_view text) {
     if (effectiveExponent < -maxEffectiveExponent || effectiveExponent > maxEffectiveExponent) {
         valid = false;
     }
-    DecimalScan scan{cursor.position, valid, 0.0L};
+    DecimalScan scan{cursor.position, valid, 0};
     if (valid) {
-        const long double magnitude = scaleByPowerOfTen(mantissa.digits, effectiveExponent);
+        const Extended magnitude = scaleByPowerOfTen(mantissa.digits, effectiveExponent);
         scan.value = negative ? -magnitude : magnitude; // -0 stays -0
     }
     return scan;

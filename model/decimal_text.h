@@ -17,7 +17,7 @@ namespace kalm {
 struct DecimalScan {
     std::size_t length = 0; // characters that belong to the number, also when it is not valid
     bool valid = false;     // false: too many digits, no digits, a bare exponent letter...
-    long double value = 0;  // 0 unless valid
+    Extended value = 0;     // 0 unless valid
 };
 
 // The longest prefix of `text` that the grammar reads. "1.44d+2x" -> 144, length 7.

@@ -15,15 +15,11 @@
 // console for the dialogue, one per call for the library), so that computations on several
 // threads never share one; the exception flags themselves belong to the thread.
 
-#include <limits>
+#include "model/extended.h"
+
 #include <optional>
 
 namespace kalm {
-
-// The whole model relies on the x87 extended format: 64-bit significand, 15-bit exponent.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the 80-bit extended format");
-static_assert(std::numeric_limits<long double>::max_exponent == 16384);
 
 enum class RunTimeErrorCode : int {
     InvalidArgument = 5,
@@ -60,11 +56,11 @@ void checkFaults(FaultState& faults, FaultLocation location);
 
 // The largest magnitude that still rounds to a finite single-precision value is below
 // 2^128 - 2^103; from there on a store to single precision overflows.
-inline constexpr long double singleOverflowThreshold = 0x1.ffffffp127L;
+inline constexpr double singleOverflowThreshold = 0x1.ffffffp127;
 
 // Stores an extended-precision value into a single-precision quantity: round to nearest,
 // ties to even; Overflow when the magnitude rounds beyond the single-precision range.
 // Underflow is silent. Every named quantity is assigned through this.
-float toSingle(FaultState& faults, long double value);
+float toSingle(FaultState& faults, Extended value);
 
 } // namespace kalm

@@ -104,7 +104,7 @@ static_assert(wellFormed(throughInsulatedRows) && throughInsulatedRows.size() ==
 static_assert(wellFormed(throughBondedRows) && throughBondedRows.size() == 14);
 static_assert(wellFormed(shorteningFactorRows) && shorteningFactorRows.size() == 5);
 
-long double termValue(FaultState& faults, const FitRow& row, const ModelRatios& ratios) {
+Extended termValue(FaultState& faults, const FitRow& row, const ModelRatios& ratios) {
     switch (row.term) {
     case Constant:
         return row.coefficient;
@@ -113,7 +113,7 @@ long double termValue(FaultState& faults, const FitRow& row, const ModelRatios& 
     case Logarithm:
         return naturalLogarithm(faults, ratioValue(ratios, row.ratio)) * row.coefficient;
     }
-    return 0.0L;
+    return 0;
 }
 
 } // namespace
@@ -147,16 +147,16 @@ float ratioValue(const ModelRatios& ratios, FitRatio ratio) {
     return 0.0f;
 }
 
-long double power(FaultState& faults, float x, int p, int q) {
+Extended power(FaultState& faults, float x, int p, int q) {
     if (p == 0) {
-        return 1.0L;
+        return 1;
     }
     if (x == 0) {
-        return 0.0L;
+        return 0;
     }
     if (p % q == 0) {
         // x^2 = x*x, x^3 = (x*x)*x: the same roundings as the products written out.
-        long double result = x;
+        Extended result = x;
         for (int i = p / q; i > 1; --i) {
             result = result * x;
         }
@@ -164,26 +164,25 @@ long double power(FaultState& faults, float x, int p, int q) {
     }
     if (x < 0) {
         recordFault(faults, RunTimeErrorCode::InvalidArgument);
-        return std::numeric_limits<long double>::quiet_NaN();
+        return quietNaN();
     }
     return roundedRationalPower(x, p, q);
 }
 
-long double naturalLogarithm(FaultState& faults, long double x) {
+Extended naturalLogarithm(FaultState& faults, Extended x) {
     if (!(x > 0)) {
         recordFault(faults, RunTimeErrorCode::InvalidArgument);
-        return std::numeric_limits<long double>::quiet_NaN();
+        return quietNaN();
     }
-    return logl(x);
+    return naturalLog(x);
 }
 
-long double evaluateFit(FaultState& faults, std::span<const FitRow> table,
-                        const ModelRatios& ratios) {
+Extended evaluateFit(FaultState& faults, std::span<const FitRow> table, const ModelRatios& ratios) {
     const FitRow& first = table.front();
-    long double sum =
+    Extended sum =
         first.sign == Plus ? termValue(faults, first, ratios) : -termValue(faults, first, ratios);
     for (const FitRow& row : table.subspan(1)) {
-        const long double value = termValue(faults, row, ratios);
+        const Extended value = termValue(faults, row, ratios);
         sum = row.sign == Plus ? sum + value : sum - value;
     }
     return sum;

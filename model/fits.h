@@ -1,7 +1,7 @@
 #pragma once
 // The regression fits of the correction model as data, and the one evaluator that sums them.
 //
-// A table is summed row by row in long double: the first row is the start value, every
+// A table is summed row by row in extended precision: the first row is the start value, every
 // further row adds or subtracts its term, and nothing is rounded to single precision until
 // the caller stores the whole sum.
 
@@ -50,14 +50,13 @@ extern const std::span<const FitRow> shorteningFactorFit; // in x = L/d
 // integral exponent, otherwise the exact x^(p/q) correctly rounded (the same digits on every
 // platform, whatever its powl). A negative x with a fractional exponent records
 // InvalidArgument. The bases are the model's stored ratios, single precision.
-long double power(FaultState& faults, float x, int p, int q);
+Extended power(FaultState& faults, float x, int p, int q);
 
 // ln x; records InvalidArgument for x <= 0 (the library would call ln 0 a division by zero).
-long double naturalLogarithm(FaultState& faults, long double x);
+Extended naturalLogarithm(FaultState& faults, Extended x);
 
 float ratioValue(const ModelRatios& ratios, FitRatio ratio);
 
-long double evaluateFit(FaultState& faults, std::span<const FitRow> table,
-                        const ModelRatios& ratios);
+Extended evaluateFit(FaultState& faults, std::span<const FitRow> table, const ModelRatios& ratios);
 
 } // namespace kalm

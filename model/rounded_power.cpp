@@ -135,7 +135,7 @@ int compareScaled(const Natural<Limbs>& a, int aExponent, const Natural<Limbs>& 
 }
 
 // A long double as significand * 2^exponent, the significand in [2^63, 2^64).
-struct Extended {
+struct SplitExtended {
     std::uint64_t significand;
     int exponent;
 };
@@ -145,7 +145,7 @@ constexpr int extendedBias = 16383;
 
 // The x87 format: the 64-bit significand with its explicit leading bit, then the sign and the
 // 15-bit biased exponent.
-long double compose(Extended value) {
+long double compose(SplitExtended value) {
     long double result = 0.0L;
     const auto biased = static_cast<std::uint16_t>(value.exponent + 63 + extendedBias);
     std::memcpy(&result, &value.significand, sizeof value.significand);
@@ -155,8 +155,8 @@ long double compose(Extended value) {
 }
 
 // A positive normal long double.
-Extended decompose(long double value) {
-    Extended result{};
+SplitExtended decompose(long double value) {
+    SplitExtended result{};
     std::uint16_t biased = 0;
     std::memcpy(&result.significand, &value, sizeof result.significand);
     std::memcpy(&biased, reinterpret_cast<const unsigned char*>(&value) + sizeof result.significand,
@@ -165,14 +165,14 @@ Extended decompose(long double value) {
     return result;
 }
 
-Extended next(Extended value) {
+SplitExtended next(SplitExtended value) {
     if (value.significand == std::numeric_limits<std::uint64_t>::max()) {
         return {topBit, value.exponent + 1};
     }
     return {value.significand + 1, value.exponent};
 }
 
-Extended previous(Extended value) {
+SplitExtended previous(SplitExtended value) {
     if (value.significand == topBit) {
         return {std::numeric_limits<std::uint64_t>::max(), value.exponent - 1};
     }
@@ -185,11 +185,11 @@ struct Midpoint {
     int exponent;
 };
 
-Midpoint midpointAbove(Extended value) {
+Midpoint midpointAbove(SplitExtended value) {
     return {(Uint128{value.significand} << 1) + 1, value.exponent - 1};
 }
 
-Midpoint midpointBelow(Extended value) {
+Midpoint midpointBelow(SplitExtended value) {
     // Below 2^63 * 2^e the spacing halves: (2^63 * 2^e + (2^64 - 1) * 2^(e-1)) / 2.
     if (value.significand == topBit) {
         return {(Uint128{1} << 65) - 1, value.exponent - 2};
@@ -214,7 +214,7 @@ int compareMidpoint(const Midpoint& midpoint, int q, const ExactTarget& exact) {
     return compareScaled(raisedMidpoint, midpoint.exponent * q, exact.target, exact.targetExponent);
 }
 
-bool isOdd(Extended value) {
+bool isOdd(SplitExtended value) {
     return (value.significand & 1) != 0;
 }
 
@@ -236,7 +236,7 @@ long double approximatePower(float x, int p, int q) {
 
 } // namespace
 
-long double roundedRationalPower(float x, int p, int q) {
+Extended roundedRationalPower(float x, int p, int q) {
     if (p < 1 || p > maxPowerNumerator || q < 1 || q > maxPowerDenominator) {
         std::abort(); // the fit tables are checked against these bounds when they are built
     }
@@ -255,7 +255,7 @@ long double roundedRationalPower(float x, int p, int q) {
     const ExactTarget exact{raised(naturalOf<powerLimbs>(m), p), e * p};
 
     // Walk to the long double whose neighbouring midpoints enclose the exact x^(p/q).
-    Extended candidate = decompose(approximatePower(x, p, q));
+    SplitExtended candidate = decompose(approximatePower(x, p, q));
     for (;;) {
         const int above = compareMidpoint(midpointAbove(candidate), q, exact);
         if (above < 0) {
@@ -277,7 +277,7 @@ long double roundedRationalPower(float x, int p, int q) {
     }
 }
 
-long double roundedPowerOfTen(int n) {
+Extended roundedPowerOfTen(int n) {
     if (n < 0 || n > maxPowerOfTen) {
         std::abort();
     }
@@ -307,7 +307,7 @@ long double roundedPowerOfTen(int n) {
     if (length <= 64) {
         return compose({significand << (64 - length), n - (64 - length)});
     }
-    Extended value{significand, n + length - 64};
+    SplitExtended value{significand, n + length - 64};
     const int guard = length - 65;
     bool sticky = false;
     for (int i = 0; i < guard && !sticky; ++i) {

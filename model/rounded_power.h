@@ -4,6 +4,8 @@
 // units in the last place; these give the one right answer everywhere, so that the programs
 // show the same digits on every system they are built for.
 
+#include "model/extended.h"
+
 namespace kalm {
 
 // The largest numerator and denominator of an exponent p/q that roundedRationalPower takes.
@@ -14,12 +16,12 @@ inline constexpr int maxPowerDenominator = 8;
 // 1 <= q <= maxPowerDenominator. The result is always a normal long double (a float's range
 // raised to these exponents stays well inside the extended range) and raises no
 // floating-point exception.
-long double roundedRationalPower(float x, int p, int q);
+Extended roundedRationalPower(float x, int p, int q);
 
 // The largest n that roundedPowerOfTen takes.
 inline constexpr int maxPowerOfTen = 600;
 
 // 10^n for 0 <= n <= maxPowerOfTen, raising no floating-point exception.
-long double roundedPowerOfTen(int n);
+Extended roundedPowerOfTen(int n);
 
 } // namespace kalm
