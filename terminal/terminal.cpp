@@ -6,7 +6,9 @@
 
 #include "console/program_end.h"
 #include "model/fault.h"
+#include "terminal/bounded_write.h"
 #include "terminal/break_flag.h"
+#include "terminal/fatal_signals.h"
 #include "terminal/key_decoder.h"
 #include "terminal/key_reader.h"
 #include "terminal/screen_sink.h"
@@ -50,28 +52,6 @@ extern "C" void onContinue(int) {
     continued = 1;
 }
 
-// What a crash handler needs to put the terminal back, kept where a handler may read it.
-termios crashTermios{};
-volatile std::sig_atomic_t crashRestoresTermios = 0;
-volatile std::sig_atomic_t crashRestoresScreen = 0;
-
-// A crash must not leave the user's terminal raw, with a hidden cursor and a scroll region:
-// undo that with async-signal-safe calls only, then die of the same signal. The cursor is
-// saved around the region reset, which homes it.
-extern "C" void onCrash(int signal) {
-    if (crashRestoresScreen != 0) {
-        static constexpr char reset[] = "\x1b[0m\x1b"
-                                        "7\x1b[r\x1b"
-                                        "8\x1b[?25h\x1b[?7h";
-        [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, reset, sizeof reset - 1);
-    }
-    if (crashRestoresTermios != 0) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &crashTermios);
-    }
-    std::signal(signal, SIG_DFL);
-    raise(signal);
-}
-
 void handle(int signal, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -80,37 +60,24 @@ void handle(int signal, void (*handler)(int)) {
     sigaction(signal, &action, nullptr);
 }
 
-Milliseconds monotonicNow() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<Milliseconds>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-enum class WriteResult : std::uint8_t { Written, Failed, Interrupted };
-
-// A write blocked by a reader that does not read (a full pipe) must not outlast a break
-// request or SIGTERM: those end the program, whatever is left unwritten.
-WriteResult writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno != EINTR) {
-                return WriteResult::Failed;
-            }
-            if (breakRequested != 0) {
-                return WriteResult::Interrupted;
-            }
-            continue;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-        // A signal that comes while a write longer than the pipe's atomic size blocks, after
-        // some of it has gone, cuts the write short instead of failing it with EINTR.
-        if (!bytes.empty() && breakRequested != 0) {
-            return WriteResult::Interrupted;
-        }
+// The signals whose handlers only note a request for the main flow.
+sigset_t notingSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) {
+        sigaddset(&signals, signal);
     }
-    return WriteResult::Written;
+    return signals;
 }
+
+bool breakNoted() {
+    return breakRequested != 0;
+}
+
+// How long the end (or a suspend) waits for a terminal to take its settings back before it
+// gives up on them: the break must end the program at once even when the terminal has
+// stopped reading.
+constexpr Milliseconds restoreWaitMs = 50;
 
 TerminalSize querySize() {
     winsize size{};
@@ -131,6 +98,9 @@ struct Session {
     std::size_t nextWaiting = 0;
     bool endOfInput = false;
     bool outputBroken = false;
+    int outputFd = STDOUT_FILENO; // a terminal's own non-blocking description, when it opens
+    bool outputCut = false;       // output given up on, maybe within an escape sequence
+    std::optional<Milliseconds> giveUpAt; // while leaving: the output waits no longer
     termios original{};
     bool haveOriginal = false;
     // Every change made to the terminal pushes what undoes it; leaving runs them backwards.
@@ -146,7 +116,7 @@ Session* activeSession = nullptr;
 
 void send(Session& s, std::string& bytes) {
     if (!bytes.empty() && !s.outputBroken) {
-        switch (writeAll(STDOUT_FILENO, bytes)) {
+        switch (writeAll(s.outputFd, bytes, s.giveUpAt, notingSignals(), breakNoted)) {
         case WriteResult::Written:
             break;
         case WriteResult::Failed:
@@ -155,10 +125,11 @@ void send(Session& s, std::string& bytes) {
             s.outputBroken = true;
             breakRequested = 1;
             break;
-        case WriteResult::Interrupted:
+        case WriteResult::GaveUp:
             // The program ends on the break; a pipe gets nothing more, as it may never drain,
-            // while a terminal still gets its settings back.
+            // while a terminal still gets its settings back if it takes them soon enough.
             s.outputBroken = !s.outputIsTerminal;
+            s.outputCut = true;
             break;
         }
     }
@@ -194,32 +165,39 @@ void enterTerminal(Session& s) {
             s.haveOriginal = tcgetattr(STDIN_FILENO, &s.original) == 0;
         }
         if (s.haveOriginal) {
-            crashTermios = s.original;
-            crashRestoresTermios = 1;
+            restoreTermiosOnFatalSignal(s.original);
             enterRawMode(s);
-            s.undo.push_back([&s] { tcsetattr(STDIN_FILENO, TCSADRAIN, &s.original); });
+            // Raw mode leaves the output flags alone, so nothing queued depends on the
+            // switch; waiting for the output to drain would only hang on a terminal that has
+            // stopped reading.
+            s.undo.push_back([&s] { tcsetattr(STDIN_FILENO, TCSANOW, &s.original); });
         }
     }
     if (s.outputIsTerminal) {
-        crashRestoresScreen = 1;
+        restoreScreenOnFatalSignal(s.outputFd);
         std::string setup = s.sink.enter(querySize());
         send(s, setup);
         s.undo.push_back([&s] {
-            std::string restore = s.sink.leave(s.console.screen);
+            // CAN ends a sequence that output given up on may have cut short.
+            std::string restore = (s.outputCut ? "\x18" : "") + s.sink.leave(s.console.screen);
             send(s, restore);
+            s.outputCut = false; // a resume repaints the whole screen
         });
     }
 }
 
 void leaveTerminal(Session& s) {
+    if (s.outputIsTerminal) {
+        s.giveUpAt = monotonicNow() + restoreWaitMs;
+    }
     send(s, s.sink.pending());
     while (!s.undo.empty()) {
         const std::function<void()> action = std::move(s.undo.back());
         s.undo.pop_back();
         action();
     }
-    crashRestoresTermios = 0;
-    crashRestoresScreen = 0;
+    s.giveUpAt.reset();
+    forgetFatalSignalRestore();
 }
 
 void leaveAtExit() {
@@ -284,31 +262,9 @@ bool signalNoted() {
     return breakRequested != 0 || suspendRequested != 0 || continued != 0 || resizeRequested != 0;
 }
 
-enum class Wait : std::uint8_t { Readable, TimedOut, Interrupted };
-
-// Waits for input with the signals blocked except inside ppoll, so that a signal that arrives
-// just before the wait is never missed.
+// Waits for input; a signal noted just before the wait is never missed.
 Wait waitForInput(std::optional<Milliseconds> timeoutMs) {
-    sigset_t blocked;
-    sigset_t previous;
-    sigemptyset(&blocked);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) {
-        sigaddset(&blocked, signal);
-    }
-    sigprocmask(SIG_BLOCK, &blocked, &previous);
-    Wait result = Wait::Interrupted;
-    if (!signalNoted()) {
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        timespec timeout{};
-        if (timeoutMs) {
-            timeout.tv_sec = static_cast<time_t>(*timeoutMs / 1000);
-            timeout.tv_nsec = static_cast<long>(*timeoutMs % 1000) * 1000000;
-        }
-        const int ready = ppoll(&input, 1, timeoutMs ? &timeout : nullptr, &previous);
-        result = ready > 0 ? Wait::Readable : ready == 0 ? Wait::TimedOut : Wait::Interrupted;
-    }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return result;
+    return waitFor(STDIN_FILENO, POLLIN, timeoutMs, notingSignals(), signalNoted);
 }
 
 Key nextKey(Session& s) {
@@ -430,11 +386,16 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
     if (s.inputIsTerminal || s.outputIsTerminal) {
         handle(SIGTSTP, onSuspend);
         handle(SIGCONT, onContinue);
-#ifndef __SANITIZE_ADDRESS__ // the sanitizers report crashes themselves
-        for (const int crash : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
-            handle(crash, onCrash);
-        }
+#ifdef __SANITIZE_ADDRESS__ // the sanitizers report crashes themselves
+        handleFatalSignals(false);
+#else
+        handleFatalSignals(true);
 #endif
+    }
+    if (s.outputIsTerminal) {
+        if (const int own = openOwnTerminalOutput(); own >= 0) {
+            s.outputFd = own;
+        }
     }
 
     activeSession = &s;
@@ -471,6 +432,9 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
     s.sink.finish(s.console.screen);
     leaveTerminal(s);
     activeSession = nullptr;
+    if (s.outputFd != STDOUT_FILENO) {
+        close(s.outputFd);
+    }
     if (problem != nullptr) {
         std::fprintf(stderr, "%s: %s: %s\n", programName(), problem, detail.c_str());
         status = 1;

@@ -14,6 +14,9 @@ namespace kalm {
 // status 0. Any other exception gives a one-line message on stderr and status 1. On every way
 // out the terminal gets back its settings, a visible cursor, the whole screen as scroll region
 // and reset attributes, with the screen's content kept and the cursor after the last output.
+// A signal whose default action ends the process (other than SIGINT, SIGTERM and SIGHUP,
+// which end the program as the break key does) ends it so, after the same restore. When the
+// terminal stops reading, output is given up on: the end waits at most about 50 ms for it.
 // With a terminal as input, an ESCDELAY it cannot use gives a message on stderr and the
 // status environmentRefused, before anything else is done.
 inline constexpr int environmentRefused = 2;

@@ -35,6 +35,7 @@ fail() {
 write_run_script() {
     cat >"$work/run.sh" <<SCRIPT
 trap : INT
+ulimit -c 0
 stty -g >"$work/before"
 sh -c 'echo \$\$ >"$work/pid"; exec "\$0"' "$1"
 echo \$? >"$work/status.tmp"
@@ -87,9 +88,9 @@ wait_row() { wait_until "row $1 to read «$2»" row_is "$1" "$2"; }
 keys() { tmx send-keys "$@"; }
 typed() { tmx send-keys -l "$1"; }
 
-# Cursor visible, the whole screen as scroll region.
-state='#{cursor_flag},#{scroll_region_upper},#{scroll_region_lower}'
-screen_state_as_found() { [ "$(tmx display-message -p "$state")" = "1,0,24" ]; }
+# Cursor visible, the whole screen as scroll region, autowrap on.
+state='#{cursor_flag},#{scroll_region_upper},#{scroll_region_lower},#{wrap_flag}'
+screen_state_as_found() { [ "$(tmx display-message -p "$state")" = "1,0,24,1" ]; }
 
 expect_clean_end() {
     wait_until "the program to end" finished
@@ -254,6 +255,28 @@ crash)
     [ "$(cat "$work/status")" = 139 ] || fail "exit status $(cat "$work/status")"
     cmp -s "$work/before" "$work/after" ||
         fail "stty -g changed: $(cat "$work/before") -> $(cat "$work/after")"
+    ;;
+end_signals)
+    # Every signal whose default action ends a process, other than the break signals and the
+    # crashes: the terminal as found, then the end by that signal (the shell's 128 + number).
+    for signal in QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO STKFLT PWR SYS TRAP RTMIN \
+        RTMIN+5 RTMAX; do
+        tmx kill-server 2>/dev/null || true
+        rm -f "$work/status"
+        start "$kalmen"
+        wait_text "$en_menu"
+        typed 2; keys Enter
+        wait_text "Frequency (MHz)"
+        kill -s "$signal" "$(cat "$work/pid")"
+        wait_until "the program to end by SIG$signal" finished
+        expected=$((128 + $(kill -l "$signal")))
+        [ "$(cat "$work/status")" = "$expected" ] ||
+            fail "SIG$signal: exit status $(cat "$work/status"), not $expected"
+        screen_state_as_found ||
+            fail "SIG$signal: cursor, region, wrap: $(tmx display-message -p "$state")"
+        cmp -s "$work/before" "$work/after" ||
+            fail "SIG$signal: stty -g changed: $(cat "$work/before") -> $(cat "$work/after")"
+    done
     ;;
 resize)
     start "$kalmen"
