@@ -55,7 +55,7 @@ depends=$(dpkg-deb -f "$package" Depends)
 root=$scratch/root
 dpkg -x "$package" "$root"
 actual=$(cd "$root" && find . -type f | sort)
-expected=$(printf '%s\n' ./usr/bin/kalmen ./usr/bin/kalmir \
+expected=$(printf '%s\n' ./usr/bin/kalm ./usr/bin/kalmen ./usr/bin/kalmir \
     ./usr/share/doc/kalm/README.md ./usr/share/doc/kalm/changelog.Debian.gz \
     ./usr/share/doc/kalm/copyright ./usr/share/doc/kalm/docs/mounting.svg \
     ./usr/share/man/man1/kalmen.1.gz ./usr/share/man/man1/kalmir.1.gz \
@@ -89,7 +89,7 @@ if command -v lintian >/dev/null; then
 else
     echo "lintian is not installed: the package was not checked with it"
 fi
-for program in kalmen kalmir; do
+for program in kalm kalmen kalmir; do
     [ -x "$root/usr/bin/$program" ] || fail "$program is not executable"
 done
 for page in man1/kalmen.1 man1/kalmir.1 ru/man1/kalmir.1; do
@@ -125,5 +125,10 @@ expect_line "$scratch/kalmen.out" \
 run_e2 kalmir "$scratch/kalmir.out"
 expect_line "$scratch/kalmir.out" \
     "    ПОЛУВОЛНОВЫЙ ВИБРАТОР СЛЕДУЕТ УДЛИНИТЬ НА:    2.15 мм  ( 0.66 %)"
+
+# The installed kalm on the same element.
+env -i PATH=/usr/bin:/bin "$root/usr/bin/kalm" element --way insulated --freq 432 --element 4 \
+    --boom 15 --end 30 >"$scratch/kalm.out" || fail "kalm element ended with status $?"
+expect_line "$scratch/kalm.out" "lengthening              2.15 mm (0.66 %)"
 
 echo "package smoke test passed"

@@ -2,7 +2,8 @@
 # Each layer includes only from itself and the layers below it:
 #   model <- console <- dialogue <- terminal <- programs
 # (terminal/ sits beside dialogue/: neither includes the other; the programs put them
-# together). An include upwards or sideways fails this check.
+# together). antenna/ (the cut list; it reads the editions' number patterns) and cli/ (the
+# kalm command) sit above dialogue/, beside terminal/. An include upwards or sideways fails this check.
 set -euo pipefail
 root=${1:?usage: check_layers.sh SOURCE_DIR}
 cd "$root"
@@ -12,6 +13,8 @@ declare -A allowed=(
     [console]="console model"
     [dialogue]="dialogue console model"
     [terminal]="terminal console model"
+    [antenna]="antenna dialogue console model kalm"
+    [cli]="cli antenna console model kalm"
 )
 
 status=0

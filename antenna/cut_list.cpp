@@ -1,0 +1,112 @@
+#include "antenna/cut_list.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace kalm::antenna {
+
+namespace {
+
+struct WayWord {
+    kalm::Way way;
+    std::string_view word;
+};
+
+constexpr std::array<WayWord, 3> wayWords{{
+    {kalm::Way::Near, "near"},
+    {kalm::Way::Insulated, "insulated"},
+    {kalm::Way::Bonded, "bonded"},
+}};
+
+constexpr std::array<DimensionNames, 4> dimensionNames{{
+    {"element diameter", "element_diameter"},
+    {"boom diameter", "boom_diameter"},
+    {"end distance", "end_distance"},
+    {"gap", "gap"},
+}};
+
+bool sameWord(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::vector<Dimension> outsideOf(const kalm::Intervals& intervals) {
+    std::vector<Dimension> outside;
+    const std::array<std::pair<Dimension, const kalm::Interval*>, 4> all{{
+        {Dimension::ElementDiameter, &intervals.elementDiameter},
+        {Dimension::BoomDiameter, &intervals.boomDiameter},
+        {Dimension::EndDistance, &intervals.endDistance},
+        {Dimension::Gap, &intervals.gap},
+    }};
+    for (const auto& [dimension, interval] : all) {
+        if (interval->outside) {
+            outside.push_back(dimension);
+        }
+    }
+    return outside;
+}
+
+} // namespace
+
+DimensionNames namesOf(Dimension dimension) {
+    return dimensionNames.at(static_cast<std::size_t>(dimension));
+}
+
+std::string_view wordOf(kalm::Way way) {
+    for (const WayWord& entry : wayWords) {
+        if (entry.way == way) {
+            return entry.word;
+        }
+    }
+    return "unknown";
+}
+
+std::optional<kalm::Way> wayFromWord(std::string_view word) {
+    for (const WayWord& entry : wayWords) {
+        if (sameWord(word, entry.word)) {
+            return entry.way;
+        }
+    }
+    return std::nullopt;
+}
+
+kalm::Result<CutListRow> computeRow(const ElementDesign& element, const kalm::Parameters& model) {
+    const auto intervals = kalm::check(element.design, model);
+    if (!intervals) {
+        return intervals.error();
+    }
+    const auto correction = kalm::correct(element.design, model);
+    if (!correction) {
+        return correction.error();
+    }
+    CutListRow row{element, *intervals, *correction, 0, outsideOf(*intervals)};
+    // The sum in extended precision, stored once, as every named quantity is.
+    row.cutLengthMm = static_cast<float>(static_cast<long double>(element.freeSpaceLengthMm) +
+                                         static_cast<long double>(correction->lengtheningMm));
+    return row;
+}
+
+kalm::Result<std::vector<CutListRow>> computeCutList(const std::vector<ElementDesign>& elements,
+                                                     const kalm::Parameters& model) {
+    std::vector<CutListRow> rows;
+    rows.reserve(elements.size());
+    for (const ElementDesign& element : elements) {
+        auto row = computeRow(element, model);
+        if (!row) {
+            return row.error();
+        }
+        rows.push_back(*row);
+    }
+    return rows;
+}
+
+float endDistanceFromPosition(float positionMm, float boomLengthMm) {
+    const auto fromFarEnd = static_cast<float>(static_cast<long double>(boomLengthMm) -
+                                               static_cast<long double>(positionMm));
+    return std::min(positionMm, fromFarEnd);
+}
+
+} // namespace kalm::antenna

@@ -1,0 +1,306 @@
+#include "antenna/writers.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+
+namespace kalm::antenna {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Kind = FieldValue::Kind;
+
+bool wanted(const FieldColumn& column, bool cutList) {
+    return cutList || !column.cutListOnly;
+}
+
+std::string csvQuoted(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + '"';
+}
+
+std::string csvField(const FieldValue& value) {
+    if (value.kind == Kind::List) {
+        std::string joined;
+        for (const std::string& item : value.items) {
+            joined += joined.empty() ? item : " " + item;
+        }
+        return joined;
+    }
+    return value.kind == Kind::Text ? csvQuoted(value.text) : value.text;
+}
+
+std::string csvHeader(bool cutList) {
+    std::string line;
+    for (const FieldColumn& column : fieldColumns()) {
+        if (wanted(column, cutList)) {
+            line += line.empty() ? "" : ",";
+            line += column.name;
+        }
+    }
+    return line + "\n";
+}
+
+std::string csvRow(const CutListRow& row, const Presentation& shown, bool cutList) {
+    std::string line;
+    bool first = true;
+    for (const FieldColumn& column : fieldColumns()) {
+        if (wanted(column, cutList)) {
+            line += first ? "" : ",";
+            line += csvField(column.value(row, shown));
+            first = false;
+        }
+    }
+    return line + "\n";
+}
+
+// A number goes into JSON with the digits of its shortest text: an integer as such, any other
+// through the double nearest that text, which prints back as the same digits.
+Json jsonNumber(const std::string& text) {
+    if (text.find_first_of(".eE") == std::string::npos && text.size() < 16) {
+        return std::stoll(text);
+    }
+    return std::stod(text);
+}
+
+Json jsonValue(const FieldValue& value) {
+    switch (value.kind) {
+    case Kind::Absent:
+        return nullptr;
+    case Kind::Number:
+        return jsonNumber(value.text);
+    case Kind::Text:
+        return value.text;
+    case Kind::Boolean:
+        return value.text == "true";
+    case Kind::List:
+        return value.items;
+    }
+    return nullptr;
+}
+
+Json jsonRow(const CutListRow& row, const Presentation& shown, bool cutList) {
+    Json object = Json::object();
+    for (const FieldColumn& column : fieldColumns()) {
+        if (wanted(column, cutList)) {
+            object[std::string(column.name)] = jsonValue(column.value(row, shown));
+        }
+    }
+    return object;
+}
+
+// Names from a design file need not be UTF-8: a byte that is not is replaced, not refused.
+std::string dumped(const Json& json, int indent) {
+    return json.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string intervalText(const kalm::Interval& interval, std::string_view lowerPattern,
+                         std::string_view upperPattern, const Presentation& shown) {
+    const std::string_view unit = symbolOf(shown.unit);
+    if (interval.lowerMm && interval.upperMm) {
+        return fmt::format("{} to {} {}", shownLength(lowerPattern, *interval.lowerMm, shown),
+                           shownLength(upperPattern, *interval.upperMm, shown), unit);
+    }
+    if (interval.lowerMm) {
+        return fmt::format("from {} {}", shownLength(lowerPattern, *interval.lowerMm, shown), unit);
+    }
+    if (interval.upperMm) {
+        return fmt::format("up to {} {}", shownLength(upperPattern, *interval.upperMm, shown),
+                           unit);
+    }
+    return "none";
+}
+
+struct TextLine {
+    Dimension dimension;
+    float valueMm;
+    const kalm::Interval* interval;
+    std::string_view lowerPattern;
+    std::string_view upperPattern;
+};
+
+std::vector<TextLine> textLines(const CutListRow& row, const Edition& edition) {
+    const kalm::Design& d = row.element.design;
+    std::vector<TextLine> lines{
+        {Dimension::ElementDiameter, d.elementDiameterMm, &row.intervals.elementDiameter,
+         edition.intervalLowerPattern, edition.intervalUpperPattern},
+        {Dimension::BoomDiameter, d.boomDiameterMm, &row.intervals.boomDiameter,
+         edition.intervalLowerPattern, edition.intervalUpperPattern},
+        {Dimension::EndDistance, d.endDistanceMm, &row.intervals.endDistance,
+         edition.endDistancePattern, edition.endDistancePattern},
+    };
+    if (d.way == kalm::Way::Near) {
+        lines.push_back(
+            {Dimension::Gap, d.gapMm, &row.intervals.gap, edition.gapPattern, edition.gapPattern});
+    }
+    return lines;
+}
+
+std::string elementText(const CutListRow& row, const Presentation& shown) {
+    const std::string_view unit = symbolOf(shown.unit);
+    std::string text =
+        fmt::format("way: {}; model: {}\n", wordOf(row.element.design.way), shown.editionName);
+    text += fmt::format("{:<18} {:>10} MHz\n", "frequency",
+                        shortestText(row.element.design.frequencyMHz));
+    const std::vector<TextLine> lines = textLines(row, shown.edition);
+    for (const TextLine& line : lines) {
+        text +=
+            fmt::format("{:<18} {:>10} {:<3} interval: {}\n", namesOf(line.dimension).words,
+                        shortestText(fromMillimetres(line.valueMm, shown.unit)), unit,
+                        intervalText(*line.interval, line.lowerPattern, line.upperPattern, shown));
+    }
+    text += fmt::format(
+        "{:<18} {:>10} {} ({} %)\n", "lengthening",
+        shownLength(shown.edition.lengtheningPattern, row.correction.lengtheningMm, shown), unit,
+        shownPercent(row.correction.lengtheningPercent, shown));
+    text += fmt::format("{:<18} {:>10} {}{}\n", "end distance used",
+                        shortestText(fromMillimetres(row.correction.endDistanceUsedMm, shown.unit)),
+                        unit, row.correction.endDistanceCapped ? " (capped)" : "");
+    for (const TextLine& line : lines) {
+        if (line.interval->outside) {
+            text += fmt::format(
+                "warning: the {} {} {} lies outside its interval ({}); a great error is possible\n",
+                namesOf(line.dimension).words,
+                shortestText(fromMillimetres(line.valueMm, shown.unit)), unit,
+                intervalText(*line.interval, line.lowerPattern, line.upperPattern, shown));
+        }
+    }
+    return text;
+}
+
+Json documentHead(const Presentation& shown) {
+    Json head = Json::object();
+    head["edition"] = shown.editionName;
+    head["units"] = symbolOf(shown.unit);
+    return head;
+}
+
+// Columns as wide as their widest cell; UTF-8 names count one column per character.
+std::size_t columnsOf(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xc0U) != 0x80U;
+    }));
+}
+
+std::vector<std::string> tableCells(const CutListRow& row, const Presentation& shown) {
+    std::string outside;
+    for (const Dimension dimension : row.outside) {
+        outside += outside.empty() ? "" : ", ";
+        outside += namesOf(dimension).words;
+    }
+    return {printable(row.element.name),
+            std::string(wordOf(row.element.design.way)),
+            shownLength({}, row.element.freeSpaceLengthMm, shown),
+            shownLength(shown.edition.lengtheningPattern, row.correction.lengtheningMm, shown),
+            shownPercent(row.correction.lengtheningPercent, shown),
+            shownLength({}, row.cutLengthMm, shown),
+            shownLength({}, row.correction.endDistanceUsedMm, shown) +
+                (row.correction.endDistanceCapped ? "*" : " "),
+            outside.empty() ? "-" : outside};
+}
+
+std::string tableText(const std::vector<CutListRow>& rows, const Presentation& shown) {
+    const std::string unit(symbolOf(shown.unit));
+    std::vector<std::vector<std::string>> cells{{"name", "way", "length " + unit,
+                                                 "lengthening " + unit, "%", "cut " + unit,
+                                                 "end used " + unit + " ", "outside its interval"}};
+    for (const CutListRow& row : rows) {
+        cells.push_back(tableCells(row, shown));
+    }
+    std::array<std::size_t, 8> widths{};
+    for (const auto& line : cells) {
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            widths.at(i) = std::max(widths.at(i), columnsOf(line.at(i)));
+        }
+    }
+    std::string text;
+    for (const auto& line : cells) {
+        std::string row;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            const std::string pad(widths.at(i) - columnsOf(line.at(i)), ' ');
+            const bool left = i < 2 || i + 1 == widths.size();
+            row += (i == 0 ? "" : "  ") + (left ? line.at(i) + pad : pad + line.at(i));
+        }
+        text += row.substr(0, row.find_last_not_of(' ') + 1) + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+std::string elementReport(const CutListRow& row, const Presentation& shown, OutputFormat format) {
+    switch (format) {
+    case OutputFormat::Csv:
+        return csvHeader(false) + csvRow(row, shown, false);
+    case OutputFormat::Json: {
+        Json object = documentHead(shown);
+        object.update(jsonRow(row, shown, false));
+        return dumped(object, 2) + "\n";
+    }
+    case OutputFormat::Text:
+    case OutputFormat::Table:
+        break;
+    }
+    return elementText(row, shown);
+}
+
+std::string summaryLine(const CutListSummary& summary) {
+    const char* noun = summary.elements == 1 ? "element" : "elements";
+    if (summary.outside == 0) {
+        return fmt::format("{} {}, every input inside its interval\n", summary.elements, noun);
+    }
+    return fmt::format("{} {}, {} with an input outside its interval\n", summary.elements, noun,
+                       summary.outside);
+}
+
+CutListWriter::CutListWriter(std::FILE* out, OutputFormat format, const Presentation& shown)
+    : out_(out), format_(format), shown_(shown) {
+    if (format_ == OutputFormat::Csv) {
+        put(csvHeader(true));
+    } else if (format_ == OutputFormat::Json) {
+        const std::string head = dumped(documentHead(shown_), -1);
+        put(head.substr(0, head.size() - 1) + ",\"elements\":[\n");
+    }
+}
+
+void CutListWriter::add(const CutListRow& row) {
+    if (format_ == OutputFormat::Csv) {
+        put(csvRow(row, shown_, true));
+    } else if (format_ == OutputFormat::Json) {
+        put((summary_.elements == 0 ? "" : ",\n") + dumped(jsonRow(row, shown_, true), -1));
+    } else {
+        tableRows_.push_back(row);
+    }
+    ++summary_.elements;
+    summary_.outside += row.outside.empty() ? 0 : 1;
+}
+
+bool CutListWriter::finish() {
+    if (format_ == OutputFormat::Json) {
+        put(fmt::format("\n],\"element_count\":{},\"outside_count\":{}}}\n", summary_.elements,
+                        summary_.outside));
+    } else if (format_ != OutputFormat::Csv) {
+        put(tableText(tableRows_, shown_) + summaryLine(summary_));
+    }
+    return !failed_ && std::fflush(out_) == 0;
+}
+
+void CutListWriter::put(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) {
+        failed_ = true;
+    }
+}
+
+} // namespace kalm::antenna

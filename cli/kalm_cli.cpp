@@ -1,0 +1,45 @@
+#include "cli/kalm_cli.h"
+
+#include "antenna/editions.h"
+#include "cli/element_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+namespace kalm::cli {
+
+namespace {
+
+constexpr const char* statusFooter =
+    "Exit status: 0 computed; 1 computed, but an input lies outside its interval and --strict "
+    "was given; 2 a usage or input error; 3 an arithmetic fault.";
+
+} // namespace
+
+int runKalm(int argc, char** argv) {
+    CLI::App app{"kalm: how much longer each half-wave element must be on a metal boom", "kalm"};
+    app.footer(statusFooter);
+    app.set_version_flag("--version", std::string("kalm ") + std::string(kalm::version()));
+    app.require_subcommand(1);
+
+    ElementArguments element;
+    CLI::App* elementCommand = addElementCommand(app, element);
+    elementCommand->footer(statusFooter);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            return app.exit(error);
+        }
+        std::fprintf(stderr, "kalm: error: %s\nRun \"kalm --help\" for the usage.\n", error.what());
+        return exitBadInput;
+    }
+    if (elementCommand->parsed()) {
+        return runElementCommand(element);
+    }
+    return exitBadInput;
+}
+
+} // namespace kalm::cli

@@ -1,0 +1,38 @@
+#pragma once
+// The numbers and words of the options, checked and converted as the design file's cells are.
+
+#include "antenna/quantity_text.h"
+#include "kalm/kalm.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kalm::cli {
+
+// A number option: its name, what it is, and which values it takes.
+struct NumberOption {
+    std::string_view name;  // "--freq"
+    std::string_view words; // "frequency"
+    bool isLength;          // converted with --units
+    bool zeroAllowed;       // the gap may be 0
+};
+
+inline constexpr NumberOption frequencyOption{"--freq", "frequency", false, false};
+inline constexpr NumberOption elementOption{"--element", "element diameter", true, false};
+inline constexpr NumberOption boomOption{"--boom", "boom diameter", true, false};
+inline constexpr NumberOption endOption{"--end", "end distance", true, false};
+inline constexpr NumberOption gapOption{"--gap", "gap", true, true};
+inline constexpr NumberOption boomLengthOption{"--boom-length", "boom length", true, false};
+
+// The option's value in mm (MHz for the frequency), or a message naming the option, what was
+// found and what was expected.
+struct OptionValue {
+    std::optional<float> value;
+    std::string problem;
+};
+
+OptionValue numberOption(const NumberOption& option, const std::string& text,
+                         antenna::LengthUnit unit);
+
+} // namespace kalm::cli
