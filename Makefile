@@ -45,6 +45,7 @@ test-tsan:
 web:
 	@command -v emcmake >/dev/null || { echo "make web: emcmake not found (apt-get install emscripten)" >&2; exit 1; }
 	@[ -d $(WEB_BUILD)/em-cache ] || { mkdir -p $(WEB_BUILD) && cp -r /usr/share/emscripten/cache $(WEB_BUILD)/em-cache; }
+	@[ -d web/node_modules ] || (cd web && npm ci --no-audit --no-fund)
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DKALM_NATIVE_BUILD=$(CURDIR)/$(BUILD)
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)

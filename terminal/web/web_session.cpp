@@ -25,7 +25,7 @@ KeySource listedKeys(const std::vector<Key>& keys, std::size_t& next) {
     return source;
 }
 
-constexpr TerminalSize screenSize{screenColumns, screenRows};
+constexpr TerminalSize screenSize{screenRows, screenColumns};
 
 } // namespace
 

@@ -23,8 +23,8 @@ EDITIONS = ("kalmen", "kalmir")
 # What the edition needs from the generator: characters of its code page (typed as UTF-8, as
 # a terminal in a UTF-8 locale sends them), and the tolerance of its interval test.
 EDITION_TRAITS = {
-    "kalmen": {"letters": "éüÄñ½░│", "tolerance": 0.0},
-    "kalmir": {"letters": "АБВжзъяЁё░│", "tolerance": 0.01},
+    "kalmen": {"letters": "éüÄñ½░│", "tolerance": 0.01},
+    "kalmir": {"letters": "АБВжзъяЁё░│", "tolerance": 0.0},
 }
 
 BACKSPACES = (b"\x08", b"\x7f")

@@ -1,0 +1,170 @@
+// The page's module: KALMEN and KALMIR on a terminal widget, and the Calculator view, for
+// JavaScript through a few C functions. Every text handed back lives until the next call.
+//
+//   kalm_session_start(edition)  0 = KALMEN, 1 = KALMIR; the bytes that draw the first screen
+//   kalm_session_type(bytes, n)  one input event of the terminal widget (UTF-8, VT sequences)
+//   kalm_session_break()         the break key (Ctrl+C)
+//   kalm_session_finished()      1 once the program has ended
+//   kalm_calculate(edition, way, frequency, d, D, A, s)   the form's texts -> JSON (below)
+#include "console/number_format.h"
+#include "dialogue/dialogue.h"
+#include "dialogue/editions.h"
+#include "kalm/kalm.h"
+#include "terminal/web/web_session.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::unique_ptr<kalm::KeyedRun> session;
+std::string handedBack;
+
+const char* handBack(std::string text) {
+    handedBack = std::move(text);
+    return handedBack.c_str();
+}
+
+const kalm::Edition& editionOf(int edition) {
+    return edition == 1 ? kalm::russianEdition : kalm::englishEdition;
+}
+
+// A number as the dialogue writes it with one of the edition's patterns, without the blanks
+// that pad it to the field: "  16.67" -> "16.67", an oversized value keeps its "%".
+std::string shown(std::string_view pattern, double value) {
+    const std::string text = kalm::formatUsing(pattern, value);
+    const std::size_t first = text.find_first_not_of(' ');
+    const std::size_t last = text.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        if (static_cast<unsigned char>(c) >= 0x20) {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+struct Field {
+    const char* name;
+    const char* text;
+    float* value;
+};
+
+// {"inputs":{"frequency":{"ok":true}|{"ok":false,"error":"..."}...},
+//  "intervals":{"element":{"lower":"0.69","upper":"16.67","outside":false}...},
+//  "result":{"mm":"2.15","percent":"0.66"} | "error":"..."}
+std::string calculate(int edition, int way, const char* const texts[5]) {
+    const kalm::Edition& shownBy = editionOf(edition);
+    const kalm_parameters parameters =
+        edition == 1 ? kalm_kalmir_parameters() : kalm_kalmen_parameters();
+    kalm_design design{};
+    design.way = way;
+    const Field fields[] = {
+        {"frequency", texts[0], &design.frequency_mhz},
+        {"element", texts[1], &design.element_diameter_mm},
+        {"boom", texts[2], &design.boom_diameter_mm},
+        {"end", texts[3], &design.end_distance_mm},
+        {"gap", texts[4], &design.gap_mm},
+    };
+    std::string json = "{\"inputs\":{";
+    bool allRead = true;
+    for (const Field& field : fields) {
+        kalm_error error{};
+        const bool needed = way == KALM_NEAR || std::string_view(field.name) != "gap";
+        const kalm_status status =
+            needed ? kalm_parse_quantity(field.text, std::strlen(field.text), field.value, &error)
+                   : KALM_OK;
+        json += (field.name == fields[0].name ? "" : ",") + quoted(field.name) + ":";
+        if (status == KALM_OK) {
+            json += "{\"ok\":true}";
+        } else {
+            allRead = false;
+            json += "{\"ok\":false,\"error\":" + quoted(kalm_status_message(status)) + "}";
+        }
+    }
+    json += "}";
+    if (!allRead) {
+        return json + "}";
+    }
+    kalm_intervals intervals{};
+    kalm_error error{};
+    if (kalm_check(&design, &parameters, &intervals, &error) != KALM_OK) {
+        return json + ",\"error\":" + quoted(kalm_status_message(error.status)) + "}";
+    }
+    const std::pair<const char*, const kalm_interval*> checked[] = {
+        {"element", &intervals.element_diameter},
+        {"boom", &intervals.boom_diameter},
+        {"end", &intervals.end_distance},
+        {"gap", &intervals.gap},
+    };
+    json += ",\"intervals\":{";
+    for (const auto& [name, interval] : checked) {
+        const std::string_view lowerPattern = std::string_view(name) == "end"
+                                                  ? shownBy.endDistancePattern
+                                                  : shownBy.intervalLowerPattern;
+        const std::string_view upperPattern =
+            std::string_view(name) == "gap" ? shownBy.gapPattern : shownBy.intervalUpperPattern;
+        json += (name == checked[0].first ? "" : ",") + quoted(name) + ":{";
+        json += "\"lower\":" +
+                (interval->has_lower ? quoted(shown(lowerPattern, interval->lower_mm)) : "null");
+        json += ",\"upper\":" +
+                (interval->has_upper ? quoted(shown(upperPattern, interval->upper_mm)) : "null");
+        json += std::string(",\"outside\":") + (interval->outside ? "true" : "false") + "}";
+    }
+    json += "}";
+    kalm_correction correction{};
+    if (kalm_correct(&design, &parameters, &correction, &error) != KALM_OK) {
+        return json + ",\"error\":" + quoted(kalm_status_message(error.status)) + "}";
+    }
+    json += ",\"result\":{\"mm\":" +
+            quoted(shown(shownBy.lengtheningPattern, correction.lengthening_mm)) + ",\"percent\":" +
+            quoted(shown(shownBy.percentPattern, correction.lengthening_percent)) + "}";
+    return json + "}";
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* kalm_session_start(int edition) {
+    const kalm::Edition& chosen = editionOf(edition);
+    session = std::make_unique<kalm::KeyedRun>(
+        edition == 1 ? kalm::CodePage::Cp866 : kalm::CodePage::Cp437,
+        [&chosen](kalm::Console& console) { kalm::runDialogue(console, chosen); });
+    return handBack(session->start());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kalm_session_type(const std::uint8_t* bytes, int count) {
+    if (!session || count < 0) {
+        return handBack({});
+    }
+    return handBack(session->type({bytes, static_cast<std::size_t>(count)}));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kalm_session_break() {
+    return handBack(session ? session->pressBreak() : std::string());
+}
+
+EMSCRIPTEN_KEEPALIVE int kalm_session_finished() {
+    return session && session->finished() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kalm_calculate(int edition, int way, const char* frequency,
+                                                const char* element, const char* boom,
+                                                const char* end, const char* gap) {
+    const char* const texts[5] = {frequency, element, boom, end, gap};
+    return handBack(calculate(edition, way, texts));
+}
+
+} // extern "C"
