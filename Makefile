@@ -80,6 +80,11 @@ run-ru: build
 bench: build
 	$(BUILD)/bench/model_bench
 
+# 1 MB pasted into an answer: in a pseudo-terminal against a pipe, in turn (bench/paste.py).
+.PHONY: bench-paste
+bench-paste: build
+	python3 bench/paste.py $(BUILD)
+
 # Whole-process figures of a Release build (bench/startup.py): a piped pass against a C floor,
 # peak memory, a long session. BASELINE=DIR (a directory holding an older kalmen) compares the
 # session with it.
