@@ -103,6 +103,15 @@ kalm::Result<std::vector<CutListRow>> computeCutList(const std::vector<ElementDe
     return rows;
 }
 
+std::string errorText(const kalm::Error& error) {
+    if (error.status == kalm::Status::InvalidInput) {
+        return error.message();
+    }
+    return std::string(kalm_status_message(static_cast<kalm_status>(error.status))) + " in the " +
+           std::string(error.subject) + " (error " + std::to_string(error.faultCode) + " at " +
+           std::to_string(error.faultLocation) + ")";
+}
+
 float endDistanceFromPosition(float positionMm, float boomLengthMm) {
     const auto fromFarEnd = static_cast<float>(static_cast<long double>(boomLengthMm) -
                                                static_cast<long double>(positionMm));

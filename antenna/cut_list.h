@@ -46,6 +46,10 @@ struct CutListRow {
 // arithmetic fault (Error::status tells which).
 kalm::Result<CutListRow> computeRow(const ElementDesign& element, const kalm::Parameters& model);
 
+// "arithmetic overflow in the wavelength (error 6 at 100)" for a fault; the Error's own
+// message for a refused input.
+std::string errorText(const kalm::Error& error);
+
 // Every element of a design; the first Error ends it.
 kalm::Result<std::vector<CutListRow>> computeCutList(const std::vector<ElementDesign>& elements,
                                                      const kalm::Parameters& model);

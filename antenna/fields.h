@@ -19,6 +19,7 @@ struct Presentation {
     const Edition& edition;
     std::string_view editionName; // "kalmen", "kalmir"
     LengthUnit unit = LengthUnit::Millimetre;
+    int endDistanceCapRatio = 0; // boom diameters, for the table's note on capped rows
 };
 
 struct FieldValue {

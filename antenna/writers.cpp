@@ -235,6 +235,14 @@ std::string tableText(const std::vector<CutListRow>& rows, const Presentation& s
         }
         text += row.substr(0, row.find_last_not_of(' ') + 1) + "\n";
     }
+    const bool capped = std::any_of(rows.begin(), rows.end(), [](const CutListRow& row) {
+        return row.correction.endDistanceCapped;
+    });
+    if (capped) {
+        text += fmt::format("* end distance beyond {} boom diameters: the fits use {} boom "
+                            "diameters\n",
+                            shown.endDistanceCapRatio, shown.endDistanceCapRatio);
+    }
     return text;
 }
 

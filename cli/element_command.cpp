@@ -108,10 +108,11 @@ int runElementCommand(const ElementArguments& arguments) {
     }
     const auto row = antenna::computeRow(element, edition->model);
     if (!row) {
-        reportOptionProblem(row.error().message());
+        reportOptionProblem(antenna::errorText(row.error()));
         return row.error().status == kalm::Status::InvalidInput ? exitBadInput : exitFault;
     }
-    const antenna::Presentation shown{*edition->edition, edition->name, unit};
+    const antenna::Presentation shown{*edition->edition, edition->name, unit,
+                                      edition->model.endDistanceCapRatio};
     const std::string report = antenna::elementReport(*row, shown, formatNamed(arguments.format));
     if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() ||
         std::fflush(stdout) != 0) {

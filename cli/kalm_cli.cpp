@@ -1,6 +1,7 @@
 #include "cli/kalm_cli.h"
 
 #include "antenna/editions.h"
+#include "cli/cutlist_command.h"
 #include "cli/element_command.h"
 
 #include <CLI/CLI.hpp>
@@ -26,6 +27,9 @@ int runKalm(int argc, char** argv) {
     ElementArguments element;
     CLI::App* elementCommand = addElementCommand(app, element);
     elementCommand->footer(statusFooter);
+    CutListArguments cutList;
+    CLI::App* cutListCommand = addCutListCommand(app, cutList);
+    cutListCommand->footer(statusFooter);
 
     try {
         app.parse(argc, argv);
@@ -38,6 +42,9 @@ int runKalm(int argc, char** argv) {
     }
     if (elementCommand->parsed()) {
         return runElementCommand(element);
+    }
+    if (cutListCommand->parsed()) {
+        return runCutListCommand(cutList);
     }
     return exitBadInput;
 }

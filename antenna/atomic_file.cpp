@@ -1,0 +1,100 @@
+#include "antenna/atomic_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kalm::antenna {
+
+namespace {
+
+std::string systemError(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+// mkstemp makes the file 0600; the output gets the mode a newly created file would get, or
+// the mode of the file it replaces.
+mode_t outputMode(const std::string& path) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) {
+        return existing.st_mode & 07777U;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666U & ~mask;
+}
+
+} // namespace
+
+std::unique_ptr<AtomicOutputFile> AtomicOutputFile::create(const std::string& path,
+                                                           std::string& error) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string pattern = folder + "." + base + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int descriptor = ::mkstemp(name.data());
+    if (descriptor < 0) {
+        error = systemError("cannot create a temporary file beside it");
+        return nullptr;
+    }
+    std::string temporaryPath(name.data());
+    if (::fchmod(descriptor, outputMode(path)) != 0) {
+        error = systemError("cannot set the mode of the temporary file");
+        ::close(descriptor);
+        ::unlink(temporaryPath.c_str());
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        error = systemError("cannot open the temporary file");
+        ::close(descriptor);
+        ::unlink(temporaryPath.c_str());
+        return nullptr;
+    }
+    return std::unique_ptr<AtomicOutputFile>(
+        new AtomicOutputFile(path, std::move(temporaryPath), stream));
+}
+
+AtomicOutputFile::AtomicOutputFile(std::string path, std::string temporaryPath, std::FILE* stream)
+    : path_(std::move(path)), temporaryPath_(std::move(temporaryPath)), stream_(stream) {}
+
+AtomicOutputFile::~AtomicOutputFile() {
+    discard();
+}
+
+void AtomicOutputFile::discard() {
+    if (stream_ != nullptr) {
+        std::fclose(stream_);
+        stream_ = nullptr;
+        ::unlink(temporaryPath_.c_str());
+    }
+}
+
+bool AtomicOutputFile::commit(std::string& error) {
+    if (std::fflush(stream_) != 0 || ::fsync(::fileno(stream_)) != 0) {
+        error = systemError("cannot write the file");
+        discard();
+        return false;
+    }
+    const int closed = std::fclose(stream_);
+    stream_ = nullptr;
+    if (closed != 0) {
+        error = systemError("cannot write the file");
+        ::unlink(temporaryPath_.c_str());
+        return false;
+    }
+    if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+        error = systemError("cannot replace the file");
+        ::unlink(temporaryPath_.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace kalm::antenna

@@ -1,0 +1,38 @@
+#pragma once
+// An output file that is written whole or not at all: the data go to a temporary file in the
+// same folder, which replaces the target only once everything is written and synced. A file
+// not committed is removed, so a failed run leaves an existing target as it was.
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kalm::antenna {
+
+class AtomicOutputFile {
+public:
+    // The temporary file beside `path`; empty, with `error` set, when it cannot be made.
+    static std::unique_ptr<AtomicOutputFile> create(const std::string& path, std::string& error);
+
+    AtomicOutputFile(const AtomicOutputFile&) = delete;
+    AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
+    ~AtomicOutputFile();
+
+    std::FILE* stream() const { return stream_; }
+    const std::string& path() const { return path_; }
+
+    // Flushes, syncs and closes the temporary file and renames it to the target; false, with
+    // `error` set and the temporary file removed, when any step fails.
+    bool commit(std::string& error);
+
+private:
+    AtomicOutputFile(std::string path, std::string temporaryPath, std::FILE* stream);
+    void discard();
+
+    std::string path_;
+    std::string temporaryPath_;
+    std::FILE* stream_;
+};
+
+} // namespace kalm::antenna

@@ -1,0 +1,32 @@
+#pragma once
+// RFC 4180 records from a stream, with the line on which each begins. The delimiter is taken
+// from the first line: a tab if it has one, else a semicolon if it has one, else a comma.
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kalm::antenna {
+
+struct CsvRecord {
+    const std::vector<std::string>& fields;
+    long line; // where the record begins; a quoted field may take it over several lines
+    char delimiter;
+};
+
+// A malformed file: where, and what.
+struct CsvFailure {
+    long line = 0;
+    int column = 0; // the field, from 1
+    std::string message;
+};
+
+// Hands every record to `onRecord` (which returns false to stop) and returns the failure that
+// ended the reading early, if any. Blank lines are skipped; a UTF-8 byte order mark is read
+// over.
+std::optional<CsvFailure> readCsvRecords(std::FILE* in,
+                                         const std::function<bool(const CsvRecord&)>& onRecord);
+
+} // namespace kalm::antenna

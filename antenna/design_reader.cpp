@@ -1,0 +1,385 @@
+#include "antenna/design_reader.h"
+
+#include "antenna/csv_records.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace kalm::antenna {
+
+namespace {
+
+enum class Column { Name, Length, Element, Boom, Frequency, Position, End, Way, Gap };
+
+struct ColumnSpec {
+    Column column;
+    std::string_view header; // as the header row names it, in any case
+    std::string_view words;  // the quantity, in messages
+    std::string_view option; // the option that stands in for it; empty: none
+};
+
+constexpr std::array<ColumnSpec, 9> columnSpecs{{
+    {Column::Name, "name", "name", ""},
+    {Column::Length, "length", "free-space length", ""},
+    {Column::Element, "element", "element diameter", "--element"},
+    {Column::Boom, "boom", "boom diameter", "--boom"},
+    {Column::Frequency, "freq", "frequency", "--freq"},
+    {Column::Position, "position", "position", ""},
+    {Column::End, "end", "end distance", ""},
+    {Column::Way, "way", "way", "--way"},
+    {Column::Gap, "gap", "gap", "--gap"},
+}};
+
+constexpr std::string_view knownColumns =
+    "name, length, element, boom, freq, position, end, way or gap";
+
+const ColumnSpec& specOf(Column column) {
+    return columnSpecs.at(static_cast<std::size_t>(column));
+}
+
+std::string lowered(std::string_view text) {
+    std::string low(text);
+    std::transform(low.begin(), low.end(), low.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return low;
+}
+
+// Where each known column stands in the header (from 0), and how many fields a row has.
+struct Header {
+    std::array<std::optional<std::size_t>, columnSpecs.size()> index;
+    std::size_t fieldCount = 0;
+
+    const std::optional<std::size_t>& of(Column column) const {
+        return index.at(static_cast<std::size_t>(column));
+    }
+};
+
+class DesignParser {
+public:
+    DesignParser(std::string_view fileName, const DesignReading& reading,
+                 const std::function<void(const CutListRow&)>& onRow)
+        : fileName_(fileName), reading_(reading), onRow_(onRow) {}
+
+    bool take(const CsvRecord& record) {
+        if (!header_) {
+            readHeader(record);
+        } else {
+            readRow(record);
+        }
+        stoppedEarly_ = header_.has_value() && problems_.size() >= reading_.maxProblems;
+        return header_.has_value() && !stoppedEarly_;
+    }
+
+    void fail(long line, int column, std::string message, bool fault = false) {
+        problems_.push_back({std::string(fileName_), line, column, std::move(message), fault});
+    }
+
+    std::vector<InputProblem> takeProblems() { return std::move(problems_); }
+    bool sawHeader() const { return header_.has_value() || !problems_.empty(); }
+    bool stoppedEarly() const { return stoppedEarly_; }
+
+private:
+    void readHeader(const CsvRecord& record);
+    void checkHeaderCovers(const Header& header, long line);
+    void readRow(const CsvRecord& record);
+    bool cellNumber(const CsvRecord& record, Column column, std::optional<float> fallback,
+                    bool isLength, bool zeroAllowed, float& into);
+    bool endDistance(const CsvRecord& record, ElementDesign& element);
+    bool wayAndGap(const CsvRecord& record, ElementDesign& element);
+    const std::string* cell(const CsvRecord& record, Column column) const;
+    int columnNumber(Column column) const { return static_cast<int>(*header_->of(column)) + 1; }
+
+    std::string_view fileName_;
+    const DesignReading& reading_;
+    const std::function<void(const CutListRow&)>& onRow_;
+    std::optional<Header> header_;
+    std::vector<InputProblem> problems_;
+    long rowNumber_ = 0;
+    bool stoppedEarly_ = false;
+};
+
+void DesignParser::readHeader(const CsvRecord& record) {
+    Header header;
+    header.fieldCount = record.fields.size();
+    const std::size_t before = problems_.size();
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+        const std::string name = lowered(record.fields[i]);
+        const auto spec = std::find_if(columnSpecs.begin(), columnSpecs.end(),
+                                       [&name](const ColumnSpec& s) { return s.header == name; });
+        const int column = static_cast<int>(i) + 1;
+        if (spec == columnSpecs.end()) {
+            fail(record.line, column,
+                 fmt::format("unknown column \"{}\" (expected {})", printable(record.fields[i]),
+                             knownColumns));
+            continue;
+        }
+        auto& slot = header.index.at(static_cast<std::size_t>(spec->column));
+        if (slot) {
+            fail(record.line, column,
+                 fmt::format("column \"{}\" is given twice (expected it once; first in column "
+                             "{})",
+                             spec->header, *slot + 1));
+            continue;
+        }
+        slot = i;
+    }
+    checkHeaderCovers(header, record.line);
+    if (problems_.size() == before) {
+        header_ = header;
+    }
+}
+
+void DesignParser::checkHeaderCovers(const Header& header, long line) {
+    if (header.of(Column::Position) && header.of(Column::End)) {
+        fail(line,
+             static_cast<int>(std::max(*header.of(Column::Position), *header.of(Column::End))) + 1,
+             "columns position and end are both given (expected one of them: the position "
+             "along the boom or the end distance)");
+    }
+    if (!header.of(Column::Position) && !header.of(Column::End)) {
+        fail(line, 0,
+             "no column position or end (expected one of them: the position along "
+             "the boom or the end distance)");
+    }
+    const DesignDefaults& d = reading_.defaults;
+    const std::array<std::pair<Column, bool>, 5> needed{{
+        {Column::Length, false},
+        {Column::Element, d.elementDiameterMm.has_value()},
+        {Column::Boom, d.boomDiameterMm.has_value()},
+        {Column::Frequency, d.frequencyMHz.has_value()},
+        {Column::Way, d.way.has_value()},
+    }};
+    for (const auto& [column, byOption] : needed) {
+        if (!header.of(column) && !byOption) {
+            const ColumnSpec& spec = specOf(column);
+            fail(line, 0,
+                 spec.option.empty()
+                     ? fmt::format("no column {} (expected the {} of every element)", spec.header,
+                                   spec.words)
+                     : fmt::format("no column {} and no {} (expected the column, or the option "
+                                   "for every element)",
+                                   spec.header, spec.option));
+        }
+    }
+}
+
+const std::string* DesignParser::cell(const CsvRecord& record, Column column) const {
+    const auto& index = header_->of(column);
+    if (!index || record.fields[*index].empty()) {
+        return nullptr;
+    }
+    return &record.fields[*index];
+}
+
+bool DesignParser::cellNumber(const CsvRecord& record, Column column, std::optional<float> fallback,
+                              bool isLength, bool zeroAllowed, float& into) {
+    const ColumnSpec& spec = specOf(column);
+    const std::string* text = cell(record, column);
+    if (text == nullptr) {
+        if (fallback) {
+            into = *fallback;
+            return true;
+        }
+        const int at = header_->of(column) ? columnNumber(column) : 0;
+        fail(record.line, at,
+             spec.option.empty()
+                 ? fmt::format("the {} is empty (expected a number)", spec.words)
+                 : fmt::format("the {} is empty and no {} gives it (expected a number)", spec.words,
+                               spec.option));
+        return false;
+    }
+    const bool decimalComma = record.delimiter != ',';
+    const auto parsed = parseNumber(*text, decimalComma);
+    const std::string shown = printable(*text);
+    float value = 0;
+    if (parsed) {
+        value = isLength ? toMillimetres(*parsed, reading_.unit) : *parsed;
+    }
+    if (!parsed || !std::isfinite(value)) {
+        const bool tooLarge = !parsed ? parsed.error().status == kalm::Status::Overflow : true;
+        fail(record.line, columnNumber(column),
+             tooLarge ? fmt::format("{} \"{}\" is too large (expected a number below 3.4E+38 "
+                                    "mm)",
+                                    spec.words, shown)
+                      : fmt::format("{} \"{}\" is not a number (expected {})", spec.words, shown,
+                                    numberSyntax(decimalComma)));
+        return false;
+    }
+    if (zeroAllowed ? value < 0 : !(value > 0)) {
+        fail(record.line, columnNumber(column),
+             fmt::format("{} \"{}\" must be {} (expected a number {})", spec.words, shown,
+                         zeroAllowed ? "0 or more" : "above 0",
+                         zeroAllowed ? "of 0 or more" : "above 0"));
+        return false;
+    }
+    into = value;
+    return true;
+}
+
+bool DesignParser::endDistance(const CsvRecord& record, ElementDesign& element) {
+    float& end = element.design.endDistanceMm;
+    if (header_->of(Column::End)) {
+        return cellNumber(record, Column::End, std::nullopt, true, false, end);
+    }
+    float position = 0;
+    if (!cellNumber(record, Column::Position, std::nullopt, true, true, position)) {
+        return false;
+    }
+    element.positionMm = position;
+    const auto& boomLength = reading_.defaults.boomLengthMm;
+    const std::string shown = printable(*cell(record, Column::Position));
+    const std::string_view unit = symbolOf(reading_.unit);
+    if (boomLength && position > *boomLength) {
+        const std::string length = shortestText(fromMillimetres(*boomLength, reading_.unit));
+        fail(record.line, columnNumber(Column::Position),
+             fmt::format("position \"{}\" lies beyond the boom length {} {} (expected a "
+                         "position from 0 to {} {})",
+                         shown, length, unit, length, unit));
+        return false;
+    }
+    end = boomLength ? endDistanceFromPosition(position, *boomLength) : position;
+    if (!(end > 0)) {
+        fail(record.line, columnNumber(Column::Position),
+             fmt::format("position \"{}\" is at an end of the boom, where the end distance is 0 "
+                         "(expected a position inside the boom)",
+                         shown));
+        return false;
+    }
+    return true;
+}
+
+bool DesignParser::wayAndGap(const CsvRecord& record, ElementDesign& element) {
+    kalm::Design& design = element.design;
+    if (const std::string* word = cell(record, Column::Way)) {
+        const auto way = wayFromWord(*word);
+        if (!way) {
+            fail(record.line, columnNumber(Column::Way),
+                 fmt::format("way \"{}\" is not a mounting way (expected near, insulated or "
+                             "bonded)",
+                             printable(*word)));
+            return false;
+        }
+        design.way = *way;
+    } else if (reading_.defaults.way) {
+        design.way = *reading_.defaults.way;
+    } else {
+        fail(record.line, columnNumber(Column::Way),
+             "the way is empty and no --way gives it (expected near, insulated or bonded)");
+        return false;
+    }
+    if (design.way == kalm::Way::Near) {
+        return cellNumber(record, Column::Gap, reading_.defaults.gapMm, true, true, design.gapMm);
+    }
+    if (const std::string* gap = cell(record, Column::Gap)) {
+        fail(record.line, columnNumber(Column::Gap),
+             fmt::format("gap \"{}\" is given for a {} element (expected an empty cell: only "
+                         "an element near the boom has a gap)",
+                         printable(*gap), wordOf(design.way)));
+        return false;
+    }
+    return true;
+}
+
+void DesignParser::readRow(const CsvRecord& record) {
+    ++rowNumber_;
+    if (record.fields.size() != header_->fieldCount) {
+        const std::size_t at = std::min(record.fields.size(), header_->fieldCount);
+        fail(record.line, static_cast<int>(at) + 1,
+             fmt::format("wrong number of fields: {} (expected {}, as in the header)",
+                         record.fields.size(), header_->fieldCount));
+        return;
+    }
+    const DesignDefaults& d = reading_.defaults;
+    ElementDesign element;
+    const std::string* name = cell(record, Column::Name);
+    element.name = name != nullptr ? *name : fmt::format("{}", rowNumber_);
+    kalm::Design& design = element.design;
+    bool good =
+        cellNumber(record, Column::Length, std::nullopt, true, false, element.freeSpaceLengthMm);
+    good =
+        cellNumber(record, Column::Frequency, d.frequencyMHz, false, false, design.frequencyMHz) &&
+        good;
+    good = cellNumber(record, Column::Element, d.elementDiameterMm, true, false,
+                      design.elementDiameterMm) &&
+           good;
+    good = cellNumber(record, Column::Boom, d.boomDiameterMm, true, false, design.boomDiameterMm) &&
+           good;
+    good = endDistance(record, element) && good;
+    good = wayAndGap(record, element) && good;
+    if (!good) {
+        return;
+    }
+    const auto row = computeRow(element, reading_.model);
+    if (!row) {
+        const kalm::Error& error = row.error();
+        const bool fault = error.status != kalm::Status::InvalidInput;
+        fail(record.line, 0, errorText(error), fault);
+        return;
+    }
+    if (problems_.empty()) {
+        onRow_(*row);
+    }
+}
+
+} // namespace
+
+std::string problemText(const InputProblem& problem) {
+    std::string place = problem.file;
+    if (problem.line > 0) {
+        place += fmt::format(":{}", problem.line);
+        if (problem.column > 0) {
+            place += fmt::format(":{}", problem.column);
+        }
+    }
+    return fmt::format("{}: error: {}", place, problem.message);
+}
+
+std::vector<InputProblem> readCutList(std::FILE* in, std::string_view fileName,
+                                      const DesignReading& reading,
+                                      const std::function<void(const CutListRow&)>& onRow) {
+    DesignParser parser(fileName, reading, onRow);
+    const auto failure =
+        readCsvRecords(in, [&parser](const CsvRecord& record) { return parser.take(record); });
+    if (failure) {
+        parser.fail(failure->line, failure->column, failure->message);
+    } else if (!parser.sawHeader()) {
+        parser.fail(0, 0, "the file is empty (expected a header row naming the columns)");
+    }
+    const bool stoppedEarly = parser.stoppedEarly();
+    auto problems = parser.takeProblems();
+    if (stoppedEarly) {
+        problems.push_back({std::string(fileName), 0, 0,
+                            fmt::format("too many errors ({}); the rest of the file was not read",
+                                        problems.size()),
+                            false});
+    }
+    return problems;
+}
+
+LoadedCutList loadCutList(const std::string& path, const DesignReading& reading) {
+    LoadedCutList loaded;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                               std::fclose);
+    if (!file) {
+        loaded.problems.push_back(
+            {path, 0, 0,
+             fmt::format("cannot open the file: {} (expected a readable design file)",
+                         std::strerror(errno)),
+             false});
+        return loaded;
+    }
+    loaded.problems = readCutList(file.get(), path, reading,
+                                  [&loaded](const CutListRow& row) { loaded.rows.push_back(row); });
+    if (!loaded.problems.empty()) {
+        loaded.rows.clear();
+    }
+    return loaded;
+}
+
+} // namespace kalm::antenna

@@ -1,0 +1,62 @@
+#pragma once
+// The design file of an antenna: CSV with a header row, one element per row. Read as a stream:
+// each good row is computed and handed on at once, so that memory stays flat however long the
+// file is.
+
+#include "antenna/cut_list.h"
+#include "antenna/quantity_text.h"
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalm::antenna {
+
+// One problem of the input, at its place in the file (line 0: the whole file; column 0: the
+// whole row).
+struct InputProblem {
+    std::string file;
+    long line = 0;
+    int column = 0;
+    std::string message; // what was found and what was expected
+    bool fault = false;  // an arithmetic fault, not a malformed input
+};
+
+// "design.csv:7:3: error: element diameter "4,5x" is not a number (expected ...)".
+std::string problemText(const InputProblem& problem);
+
+// The options that stand in for an absent column or an empty cell, converted to mm.
+struct DesignDefaults {
+    std::optional<kalm::Way> way;
+    std::optional<float> frequencyMHz;
+    std::optional<float> elementDiameterMm;
+    std::optional<float> boomDiameterMm;
+    std::optional<float> gapMm;
+    std::optional<float> boomLengthMm; // positions then give the nearer end
+};
+
+struct DesignReading {
+    LengthUnit unit = LengthUnit::Millimetre;
+    DesignDefaults defaults;
+    kalm::Parameters model = kalm::kalmen;
+    std::size_t maxProblems = 20; // then the reading stops
+};
+
+// Reads `in` to its end (`fileName` names it in messages), hands each computed row to `onRow`
+// in file order and returns the problems; none means every row was good.
+std::vector<InputProblem> readCutList(std::FILE* in, std::string_view fileName,
+                                      const DesignReading& reading,
+                                      const std::function<void(const CutListRow&)>& onRow);
+
+struct LoadedCutList {
+    std::vector<CutListRow> rows;
+    std::vector<InputProblem> problems;
+};
+
+// The whole cut list of the file at `path` in memory, for those who draw it.
+LoadedCutList loadCutList(const std::string& path, const DesignReading& reading);
+
+} // namespace kalm::antenna

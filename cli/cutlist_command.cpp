@@ -1,0 +1,224 @@
+#include "cli/cutlist_command.h"
+
+#include "antenna/atomic_file.h"
+#include "antenna/design_reader.h"
+#include "antenna/editions.h"
+#include "antenna/writers.h"
+#include "cli/kalm_cli.h"
+#include "cli/option_values.h"
+#include "cli/problem.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace kalm::cli {
+
+namespace {
+
+using FilePointer = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+antenna::OutputFormat formatNamed(const std::string& name) {
+    if (name == "json") {
+        return antenna::OutputFormat::Json;
+    }
+    return name == "csv" ? antenna::OutputFormat::Csv : antenna::OutputFormat::Table;
+}
+
+bool optionalNumber(const NumberOption& option, const std::string& text, antenna::LengthUnit unit,
+                    std::optional<float>& into) {
+    if (text.empty()) {
+        return true;
+    }
+    const OptionValue value = numberOption(option, text, unit);
+    if (!value.value) {
+        reportOptionProblem(value.problem);
+        return false;
+    }
+    into = value.value;
+    return true;
+}
+
+bool readDefaults(const CutListArguments& arguments, antenna::LengthUnit unit,
+                  antenna::DesignDefaults& defaults) {
+    bool good = optionalNumber(frequencyOption, arguments.frequency, unit, defaults.frequencyMHz);
+    good = optionalNumber(elementOption, arguments.elementDiameter, unit,
+                          defaults.elementDiameterMm) &&
+           good;
+    good =
+        optionalNumber(boomOption, arguments.boomDiameter, unit, defaults.boomDiameterMm) && good;
+    good = optionalNumber(gapOption, arguments.gap, unit, defaults.gapMm) && good;
+    good =
+        optionalNumber(boomLengthOption, arguments.boomLength, unit, defaults.boomLengthMm) && good;
+    if (!arguments.way.empty()) {
+        defaults.way = antenna::wayFromWord(arguments.way);
+        if (defaults.way != kalm::Way::Near && !arguments.gap.empty()) {
+            reportOptionProblem(fmt::format("--gap is refused with --way {}: only an element near "
+                                            "the boom has a gap (expected no --gap)",
+                                            arguments.way));
+            good = false;
+        }
+    }
+    return good;
+}
+
+// Where the cut list goes while it is written: the temporary file of -o, or a scratch file
+// copied to stdout once the whole input has proved good.
+struct Destination {
+    std::unique_ptr<antenna::AtomicOutputFile> file;
+    FilePointer scratch{nullptr, std::fclose};
+
+    std::FILE* stream() const { return file ? file->stream() : scratch.get(); }
+};
+
+bool copyToStdout(std::FILE* scratch) {
+    std::rewind(scratch);
+    std::array<char, 64 * 1024> buffer{};
+    std::size_t size = 0;
+    while ((size = std::fread(buffer.data(), 1, buffer.size(), scratch)) > 0) {
+        if (std::fwrite(buffer.data(), 1, size, stdout) != size) {
+            return false;
+        }
+    }
+    return std::ferror(scratch) == 0 && std::fflush(stdout) == 0;
+}
+
+bool deliver(Destination& destination, const std::string& outputName) {
+    if (destination.file) {
+        std::string error;
+        if (!destination.file->commit(error)) {
+            reportOptionProblem(fmt::format("{}: {}", outputName, error));
+            return false;
+        }
+        return true;
+    }
+    if (!copyToStdout(destination.scratch.get())) {
+        reportOptionProblem(
+            fmt::format("the cut list could not be written to stdout: {}", std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+bool openDestination(const CutListArguments& arguments, Destination& destination) {
+    if (!arguments.output.empty()) {
+        std::string error;
+        destination.file = antenna::AtomicOutputFile::create(arguments.output, error);
+        if (!destination.file) {
+            reportOptionProblem(
+                fmt::format("-o {}: {}", antenna::printable(arguments.output), error));
+            return false;
+        }
+        return true;
+    }
+    destination.scratch.reset(std::tmpfile());
+    if (!destination.scratch) {
+        reportOptionProblem(
+            fmt::format("cannot make a scratch file for the cut list: {}", std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+int statusOf(const std::vector<antenna::InputProblem>& problems) {
+    for (const antenna::InputProblem& problem : problems) {
+        if (!problem.fault) {
+            return exitBadInput;
+        }
+    }
+    return exitFault;
+}
+
+} // namespace
+
+CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
+    CLI::App* command =
+        app.add_subcommand("cutlist", "The cut list of a whole antenna from its design file (CSV)");
+    command->add_option("design", arguments.design, "The design file; - reads stdin")
+        ->required()
+        ->type_name("DESIGN.csv");
+    command
+        ->add_option("-o,--output", arguments.output,
+                     "Write the cut list to this file, whole or not at all")
+        ->type_name("OUT");
+    command->add_option("--format", arguments.format, "Output form")
+        ->check(CLI::IsMember({"table", "csv", "json"}))
+        ->capture_default_str();
+    command->add_option("--freq", arguments.frequency, "Frequency of every element, MHz")
+        ->type_name("MHZ");
+    command->add_option("--boom", arguments.boomDiameter, "Boom diameter")->type_name("MM");
+    command
+        ->add_option("--boom-length", arguments.boomLength,
+                     "Boom length: a position then gives the distance to the nearer end")
+        ->type_name("MM");
+    command->add_option("--way", arguments.way, "Mounting way of every element")
+        ->check(CLI::IsMember({"near", "insulated", "bonded"}, CLI::ignore_case));
+    command->add_option("--element", arguments.elementDiameter, "Element diameter")
+        ->type_name("MM");
+    command->add_option("--gap", arguments.gap, "Gap of every element near the boom")
+        ->type_name("MM");
+    command->add_option("--edition", arguments.edition, "Whose model: cap and tolerance")
+        ->check(CLI::IsMember({"kalmen", "kalmir"}))
+        ->capture_default_str();
+    command->add_option("--units", arguments.units, "Unit of every length in and out")
+        ->check(CLI::IsMember({"mm", "in"}))
+        ->capture_default_str();
+    command->add_flag("--strict", arguments.strict,
+                      "Exit with status 1 when an input lies outside its interval");
+    return command;
+}
+
+int runCutListCommand(const CutListArguments& arguments) {
+    const auto edition = antenna::editionNamed(arguments.edition);
+    const antenna::LengthUnit unit =
+        arguments.units == "in" ? antenna::LengthUnit::Inch : antenna::LengthUnit::Millimetre;
+    antenna::DesignReading reading;
+    reading.unit = unit;
+    reading.model = edition->model;
+    if (!readDefaults(arguments, unit, reading.defaults)) {
+        return exitBadInput;
+    }
+    const bool fromStdin = arguments.design == "-";
+    const std::string designName = fromStdin ? "<stdin>" : antenna::printable(arguments.design);
+    FilePointer design(fromStdin ? stdin : std::fopen(arguments.design.c_str(), "rb"),
+                       fromStdin ? [](std::FILE*) { return 0; } : std::fclose);
+    if (!design) {
+        std::fprintf(stderr, "%s: error: cannot open the design file: %s\n", designName.c_str(),
+                     std::strerror(errno));
+        return exitBadInput;
+    }
+    Destination destination;
+    if (!openDestination(arguments, destination)) {
+        return exitBadInput;
+    }
+    const antenna::Presentation shown{*edition->edition, edition->name, unit,
+                                      edition->model.endDistanceCapRatio};
+    antenna::CutListWriter writer(destination.stream(), formatNamed(arguments.format), shown);
+    const auto problems =
+        antenna::readCutList(design.get(), designName, reading,
+                             [&writer](const antenna::CutListRow& row) { writer.add(row); });
+    for (const antenna::InputProblem& problem : problems) {
+        std::fprintf(stderr, "%s\n", antenna::problemText(problem).c_str());
+    }
+    if (!problems.empty()) {
+        return statusOf(problems);
+    }
+    if (!writer.finish()) {
+        reportOptionProblem(
+            fmt::format("the cut list could not be written: {}", std::strerror(errno)));
+        return exitBadInput;
+    }
+    if (!deliver(destination, antenna::printable(arguments.output))) {
+        return exitBadInput;
+    }
+    const antenna::CutListSummary& summary = writer.summary();
+    if (arguments.format == "csv") {
+        std::fprintf(stderr, "kalm: %s", antenna::summaryLine(summary).c_str());
+    }
+    return arguments.strict && summary.outside > 0 ? exitOutside : exitComputed;
+}
+
+} // namespace kalm::cli
