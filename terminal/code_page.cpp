@@ -1,7 +1,11 @@
 #include "terminal/code_page.h"
 
+#include "console/code_pages.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
@@ -86,14 +90,103 @@ bool safeGlyph(const std::string& bytes) {
     return !bytes.empty();
 }
 
+// UTF-8, utf8, Utf-8...: glibc compares codeset names without case and punctuation.
 bool isUtf8Name(std::string_view name) {
-    return name == "UTF-8" || name == "utf-8" || name == "UTF8" || name == "utf8";
+    std::string letters;
+    for (const char c : name) {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            letters += c;
+        } else if (c >= 'A' && c <= 'Z') {
+            letters += static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return letters == "utf8";
+}
+
+// language[_territory][.codeset][@modifier] -> the codeset, empty when there is none.
+std::string_view codesetOf(std::string_view locale) {
+    const std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) {
+        return {};
+    }
+    const std::string_view rest = locale.substr(dot + 1);
+    return rest.substr(0, rest.find('@'));
+}
+
+// What each code of the code page stands for: the PC glyphs below 32 and at 127, ASCII, then
+// the code page's upper half.
+std::array<char32_t, 256> codePageCharacters(CodePage codePage) {
+    const std::array<char32_t, 128>& upperHalf =
+        codePage == CodePage::Cp866 ? cp866UpperHalf : cp437UpperHalf;
+    std::array<char32_t, 256> characters{};
+    for (std::size_t code = 0; code < characters.size(); ++code) {
+        characters[code] = code < 32     ? pcControlGlyphs[code]
+                           : code == 127 ? houseGlyph
+                           : code < 128  ? static_cast<char32_t>(code)
+                                         : upperHalf[code - 128];
+    }
+    return characters;
+}
+
+// Every character of the tables lies in the Basic Multilingual Plane.
+std::string utf8(char32_t character) {
+    std::string bytes;
+    if (character < 0x80) {
+        bytes += static_cast<char>(character);
+    } else if (character < 0x800) {
+        bytes += static_cast<char>(0xC0 | (character >> 6));
+        bytes += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xE0 | (character >> 12));
+        bytes += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (character & 0x3F));
+    }
+    return bytes;
+}
+
+// The glyphs in an encoding that is not UTF-8, and how its typed bytes read.
+void convertThroughIconv(Charset& charset, const std::array<char32_t, 256>& characters,
+                         const std::string& encoding) {
+    const Iconv toLocale(encoding.c_str(), "UTF-32LE");
+    for (std::size_t code = 0; code < characters.size(); ++code) {
+        const std::optional<std::string> bytes = toLocale.convert(utf32(characters[code]));
+        charset.glyphs[code] = bytes && safeGlyph(*bytes) ? *bytes : std::string("?");
+    }
+    const Iconv fromLocale("UTF-32LE", encoding.c_str());
+    for (int byte = 0x80; byte < 256; ++byte) {
+        charset.byteCharacters[static_cast<std::size_t>(byte)] =
+            singleCharacter(fromLocale.convert(std::string(1, static_cast<char>(byte))))
+                .value_or(0);
+    }
 }
 
 } // namespace
 
+LocaleNames localeNamesFromEnvironment() {
+    return {std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")};
+}
+
+std::optional<std::string> encodingNamedBy(const LocaleNames& names) {
+    // The first of them that is set and not empty decides, as for setlocale(LC_CTYPE, "").
+    std::string_view locale;
+    for (const char* name : {names.all, names.ctype, names.lang}) {
+        if (name != nullptr && *name != '\0') {
+            locale = name;
+            break;
+        }
+    }
+    if (locale.empty() || locale == "C" || locale == "POSIX" || isUtf8Name(codesetOf(locale))) {
+        return "UTF-8";
+    }
+    return std::nullopt;
+}
+
 std::string localeEncoding() {
-    const char* locale = std::setlocale(LC_CTYPE, nullptr);
+    if (std::optional<std::string> named = encodingNamedBy(localeNamesFromEnvironment())) {
+        return *named;
+    }
+    // A locale that is not installed leaves the C locale in place.
+    const char* locale = std::setlocale(LC_CTYPE, "");
     if (locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0) {
         return "UTF-8";
     }
@@ -102,56 +195,21 @@ std::string localeEncoding() {
 }
 
 Charset makeCharset(CodePage codePage, const std::string& encoding) {
-    const char* codePageName = codePage == CodePage::Cp866 ? "CP866" : "CP437";
-    std::string target = encoding;
-    {
-        const Iconv probe(target.c_str(), "UTF-32LE");
-        if (!probe.valid()) {
-            target = "UTF-8";
-        }
-    }
-
-    // What each code stands for.
-    std::array<char32_t, 256> characters{};
-    {
-        const Iconv fromCodePage("UTF-32LE", codePageName);
-        for (int code = 0; code < 256; ++code) {
-            if (code < 32) {
-                characters[static_cast<std::size_t>(code)] =
-                    pcControlGlyphs[static_cast<std::size_t>(code)];
-            } else if (code == 127) {
-                characters[127] = houseGlyph;
-            } else if (code < 128) {
-                characters[static_cast<std::size_t>(code)] = static_cast<char32_t>(code);
-            } else {
-                const std::optional<char32_t> character =
-                    singleCharacter(fromCodePage.convert(std::string(1, static_cast<char>(code))));
-                characters[static_cast<std::size_t>(code)] = character.value_or(U'?');
-            }
-        }
-    }
-
+    const std::array<char32_t, 256> characters = codePageCharacters(codePage);
     Charset charset;
-    const Iconv toLocale(target.c_str(), "UTF-32LE");
-    for (int code = 0; code < 256; ++code) {
-        const char32_t character = characters[static_cast<std::size_t>(code)];
-        const std::optional<std::string> bytes = toLocale.convert(utf32(character));
-        charset.glyphs[static_cast<std::size_t>(code)] =
-            bytes && safeGlyph(*bytes) ? *bytes : std::string("?");
-        if (code >= 1 && !actsAsControl(code) && character != U'?' && !(code >= 32 && code < 127)) {
-            charset.codes.emplace(character, static_cast<std::uint8_t>(code));
+    charset.utf8Input = isUtf8Name(encoding) || !Iconv(encoding.c_str(), "UTF-32LE").valid();
+    if (charset.utf8Input) {
+        std::transform(characters.begin(), characters.end(), charset.glyphs.begin(), utf8);
+    } else {
+        convertThroughIconv(charset, characters, encoding);
+    }
+    charset.codes.reserve(characters.size());
+    for (std::size_t code = 1; code < characters.size(); ++code) {
+        if (!actsAsControl(static_cast<int>(code)) && !(code >= 32 && code < 127)) {
+            charset.codes.emplace_back(characters[code], static_cast<std::uint8_t>(code));
         }
     }
-
-    charset.utf8Input = isUtf8Name(target);
-    if (!charset.utf8Input) {
-        const Iconv fromLocale("UTF-32LE", target.c_str());
-        for (int byte = 0x80; byte < 256; ++byte) {
-            charset.byteCharacters[static_cast<std::size_t>(byte)] =
-                singleCharacter(fromLocale.convert(std::string(1, static_cast<char>(byte))))
-                    .value_or(0);
-        }
-    }
+    std::sort(charset.codes.begin(), charset.codes.end());
     return charset;
 }
 
@@ -159,8 +217,11 @@ Key keyForCharacter(const Charset& charset, char32_t character) {
     if (character < 0x80) {
         return static_cast<Key>(character);
     }
-    const auto found = charset.codes.find(character);
-    return found == charset.codes.end() ? keyWithoutCode : static_cast<Key>(found->second);
+    const auto found = std::lower_bound(charset.codes.begin(), charset.codes.end(),
+                                        std::pair<char32_t, std::uint8_t>(character, 0));
+    return found == charset.codes.end() || found->first != character
+               ? keyWithoutCode
+               : static_cast<Key>(found->second);
 }
 
 } // namespace kalm

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace kalm {
 
@@ -21,20 +23,35 @@ struct Charset {
     // below 32 and 127 show as the classic PC glyphs, code 0 as a blank, and a glyph the
     // encoding lacks as "?".
     std::array<std::string, 256> glyphs;
-    // The character a typed key stands for -> its code. Printable characters only; the glyphs of
-    // the codes that act as controls (7, 9..13, 28..31) are left out so that typing a "♀" never
-    // clears the screen.
-    std::unordered_map<char32_t, std::uint8_t> codes;
+    // The character a typed key stands for -> its code, sorted by character. Printable
+    // characters only; the glyphs of the codes that act as controls (7, 9..13, 28..31) are left
+    // out so that typing a "♀" never clears the screen.
+    std::vector<std::pair<char32_t, std::uint8_t>> codes;
     // How typed bytes are decoded: UTF-8, or one byte per character through byteCharacters
     // (0 where a byte stands for no character the table knows).
     bool utf8Input = true;
     std::array<char32_t, 256> byteCharacters{};
 };
 
-// The locale's encoding for LC_CTYPE as set by the caller; UTF-8 in the C or POSIX locale.
+// The locale names that decide LC_CTYPE, as the environment holds them (null when unset).
+struct LocaleNames {
+    const char* all = nullptr;   // LC_ALL
+    const char* ctype = nullptr; // LC_CTYPE
+    const char* lang = nullptr;  // LANG
+};
+LocaleNames localeNamesFromEnvironment();
+
+// "UTF-8" when the names alone settle the encoding: no locale set, C, POSIX, or a name whose
+// codeset is UTF-8 (en_US.UTF-8, C.utf8); nothing when the locale must be loaded to tell.
+std::optional<std::string> encodingNamedBy(const LocaleNames& names);
+
+// The encoding of the locale the environment names for LC_CTYPE; UTF-8 in the C or POSIX
+// locale. Only when the names do not settle it does this load the locale, with
+// setlocale(LC_CTYPE, ""), and ask it: a UTF-8 start reads no locale file.
 std::string localeEncoding();
 
-// Builds the tables with iconv. An encoding iconv does not know falls back to UTF-8.
+// The tables for the code page in an encoding. UTF-8 is built in; any other encoding is asked
+// of iconv, and one that iconv does not know falls back to UTF-8.
 Charset makeCharset(CodePage codePage, const std::string& encoding);
 
 // The key for one typed character: ASCII and control codes as themselves, other characters by

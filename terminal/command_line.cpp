@@ -1,7 +1,6 @@
 #include "terminal/command_line.h"
 
 #include <cerrno>
-#include <clocale>
 #include <string>
 #include <unistd.h>
 
@@ -65,7 +64,6 @@ std::optional<int> answerArguments(std::span<const char* const> arguments, CodeP
     if (arguments.empty()) {
         return std::nullopt;
     }
-    std::setlocale(LC_CTYPE, "");
     const Charset charset = makeCharset(codePage, localeEncoding());
     const auto isRequest = [](std::string_view argument) {
         return argument == "--help" || argument == "--version";

@@ -15,7 +15,6 @@
 #include "terminal/terminal_output.h"
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -366,7 +365,6 @@ std::optional<Milliseconds> escapeDelayFromEnvironment(bool inputIsTerminal) {
 } // namespace
 
 int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& body) {
-    std::setlocale(LC_CTYPE, "");
     const bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
     const std::optional<Milliseconds> escapeDelay = escapeDelayFromEnvironment(inputIsTerminal);
     if (!escapeDelay) {
