@@ -30,7 +30,7 @@ struct PipeWriter {
     std::array<std::uint8_t, screenColumns> openRowCodes{};
     std::string out;
 
-    explicit PipeWriter(const Charset& charset);
+    explicit PipeWriter(const Charset& table);
 };
 
 void pipeEvent(PipeWriter& writer, const ScreenState& screen, const ScreenEvent& event);
