@@ -69,7 +69,7 @@ fuzz:
 # clang-tidy with .clang-tidy over every source of the build: programs, tests, benchmarks.
 tidy: configure
 	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) \
-		'$(CURDIR)/(console|model|dialogue|terminal|antenna|cli|programs|tests|bench)/.*\.cpp$$'
+		'$(CURDIR)/(console|model|dialogue|terminal|antenna|cli|plot|programs|tests|bench)/.*\.cpp$$'
 
 run: build
 	@$(BUILD)/programs/kalmen

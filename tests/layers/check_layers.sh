@@ -3,7 +3,8 @@
 #   model <- console <- dialogue <- terminal <- programs
 # (terminal/ sits beside dialogue/: neither includes the other; the programs put them
 # together). antenna/ (the cut list; it reads the editions' number patterns) and cli/ (the
-# kalm command) sit above dialogue/, beside terminal/. An include upwards or sideways fails this check.
+# kalm command) sit above dialogue/, beside terminal/; plot/ (the pictures) sits between
+# them. An include upwards or sideways fails this check.
 set -euo pipefail
 root=${1:?usage: check_layers.sh SOURCE_DIR}
 cd "$root"
@@ -14,7 +15,8 @@ declare -A allowed=(
     [dialogue]="dialogue console model"
     [terminal]="terminal console model"
     [antenna]="antenna dialogue console model kalm"
-    [cli]="cli antenna console model kalm"
+    [cli]="cli plot antenna console model kalm"
+    [plot]="plot antenna dialogue console model kalm"
 )
 
 status=0
