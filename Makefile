@@ -79,6 +79,8 @@ run-ru: build
 
 bench: build
 	$(BUILD)/bench/model_bench
+	@if [ -x $(BUILD)/bench/plot_bench ]; then $(BUILD)/bench/plot_bench \
+		--benchmark_repetitions=5 --benchmark_report_aggregates_only=true; fi
 
 # 1 MB pasted into an answer: in a pseudo-terminal against a pipe, in turn (bench/paste.py).
 .PHONY: bench-paste
