@@ -66,6 +66,10 @@
     $("restart").classList.remove("offered");
     show(kalm.ccall("kalm_session_start", "string", ["number"], [edition]));
     term.focus();
+    // When the first prompt stands in the terminal, on the page's clock (for the benchmark).
+    term.write("", () => requestAnimationFrame(() => {
+      window.kalmPage.promptShownMs = window.kalmPage.promptShownMs ?? performance.now();
+    }));
   }
 
   function type(data) {
@@ -158,6 +162,7 @@
     }
   }
 
+  window.kalmPage = { rows, ready: false, finished: () => Boolean(kalm._kalm_session_finished()) };
   createKalm().then((module) => {
     kalm = module;
     term.onData(type);
@@ -179,7 +184,7 @@
     relabel();
     start();
     calculate();
-    // For the tests and for anyone who scripts the page.
-    window.kalmPage = { rows, ready: true, finished: () => Boolean(kalm._kalm_session_finished()) };
+    window.kalmPage.ready = true; // for the tests and for anyone who scripts the page
+
   });
 })();
