@@ -18,7 +18,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <exception>
 #include <optional>
 #include <poll.h>
@@ -125,8 +124,9 @@ void send(Session& s, std::string& bytes) {
             breakRequested = 1;
             break;
         case WriteResult::GaveUp:
-            // The program ends on the break; a pipe gets nothing more, as it may never drain,
-            // while a terminal still gets its settings back if it takes them soon enough.
+            // The program ends (on the break, or the end's wait ran out); a pipe gets nothing
+            // more, as it may never drain, while a terminal still gets its settings back if it
+            // takes them soon enough.
             s.outputBroken = !s.outputIsTerminal;
             s.outputCut = true;
             break;
