@@ -11,6 +11,8 @@
       outside: "outside the recommended interval: a great error is possible",
       result: "The element must be lengthened by", ended: "The program has ended.",
       copied: "Transcript copied.", notCopied: "The transcript could not be copied.",
+      dialogue: "Dialogue", calculator: "Calculator", restart: "Start again", copy: "Copy transcript",
+      keys: "Enter ends an answer; Backspace or Left erases a character, Esc the whole answer; Ctrl+C ends the program.",
     },
     1: {
       way: "Способ крепления", way1: "оси не пересекаются, зазор s", way2: "сквозь траверсу, без контакта",
@@ -20,6 +22,8 @@
       outside: "вне рекомендуемого интервала: возможна большая ошибка",
       result: "Вибратор следует удлинить на", ended: "Программа завершена.",
       copied: "Протокол скопирован.", notCopied: "Протокол скопировать не удалось.",
+      dialogue: "Диалог", calculator: "Калькулятор", restart: "Начать заново", copy: "Копировать протокол",
+      keys: "Enter завершает ответ; Backspace или «влево» стирает символ, Esc весь ответ; Ctrl+C завершает программу.",
     },
   };
   const fields = ["frequency", "element", "boom", "end", "gap"];
@@ -30,17 +34,23 @@
   let edition = 0;
 
   const term = new Terminal({
-    cols: 80, rows: 25, scrollback: 0, cursorBlink: true, allowProposedApi: true,
+    cols: 80, rows: 25, scrollback: 0, cursorBlink: true,
     fontFamily: "KalmMono, 'DejaVu Sans Mono', monospace", fontSize: 15,
     theme: { background: "#000000", foreground: "#d0d0d0" },
   });
   term.open($("terminal"));
+  // Tab and Shift+Tab move the focus on through the page, so that the terminal is no trap for
+  // a keyboard alone; the program does not get code 9 from the page.
+  term.attachCustomKeyEventHandler((event) => event.key !== "Tab");
 
   // 80 columns across the width, 25 rows within the window's height: the font follows.
   function fitFont() {
     const box = $("terminal");
     const width = box.clientWidth - 8;
-    const height = window.innerHeight - box.getBoundingClientRect().top - 70;
+    // On a short window (a phone held sideways) the terminal may take the whole height, the
+    // heading scrolled away; otherwise it fits below the heading.
+    const short = window.innerHeight < 500;
+    const height = window.innerHeight - (short ? 56 : box.getBoundingClientRect().top + 70);
     const byWidth = width / (80 * 0.6021);
     const byHeight = Math.max(height, 150) / (25 * 1.18);
     const size = Math.max(6, Math.floor(Math.min(byWidth, byHeight) * 10) / 10);
@@ -57,6 +67,14 @@
     if (kalm._kalm_session_finished()) {
       status.textContent = texts[edition].ended + " ";
       $("restart").classList.add("offered");
+    }
+  }
+
+  // A tap (or a click) on the terminal focuses it, so that a phone opens its keyboard.
+  function focusTerminal() {
+    term.focus();
+    if (window.innerHeight < 500) {
+      $("terminal").scrollIntoView({ block: "start" });
     }
   }
 
@@ -166,7 +184,7 @@
   createKalm().then((module) => {
     kalm = module;
     term.onData(type);
-    $("terminal").addEventListener("click", () => term.focus());
+    $("terminal").addEventListener("click", focusTerminal);
     $("restart").addEventListener("click", start);
     $("copy").addEventListener("click", copyTranscript);
     $("tab-dialogue").addEventListener("click", () => showView("dialogue"));

@@ -130,6 +130,17 @@ describe("the dialogue", () => {
     await page.close();
   });
 
+  test("Tab leaves the terminal for the buttons: no keyboard trap", async () => {
+    const page = await openPage(browser, pageFile);
+    await press(page, ["2"]);
+    await page.keyboard.press("Tab");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "restart");
+    await page.keyboard.press("Enter"); // Start again, from the keyboard
+    const rows = await screenRows(page);
+    assert.ok(!rows.some((row) => row.includes("WAY:")), rows.join("\n"));
+    await page.close();
+  });
+
   test("a fault report leaves the screen readable", async () => {
     const page = await openPage(browser, pageFile);
     await press(page, ["40000", "Enter"]);
