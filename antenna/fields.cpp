@@ -2,9 +2,13 @@
 
 #include "console/number_format.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <iterator>
 
 namespace kalm::antenna {
 
@@ -21,7 +25,17 @@ std::string trimmed(std::string_view text) {
 }
 
 FieldValue number(float value) {
-    return {Kind::Number, shortestText(value), {}};
+    FieldValue field;
+    field.kind = Kind::Float;
+    field.number = value;
+    return field;
+}
+
+FieldValue wide(double value) {
+    FieldValue field;
+    field.kind = Kind::Double;
+    field.number = value;
+    return field;
 }
 
 FieldValue length(float valueMm, const Presentation& shown) {
@@ -29,11 +43,17 @@ FieldValue length(float valueMm, const Presentation& shown) {
 }
 
 FieldValue text(std::string value) {
-    return {Kind::Text, std::move(value), {}};
+    FieldValue field;
+    field.kind = Kind::Text;
+    field.text = std::move(value);
+    return field;
 }
 
 FieldValue boolean(bool value) {
-    return {Kind::Boolean, value ? "true" : "false", {}};
+    FieldValue field;
+    field.kind = Kind::Boolean;
+    field.truth = value;
+    return field;
 }
 
 FieldValue bound(const std::optional<float>& valueMm, const Presentation& shown) {
@@ -97,7 +117,7 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"lengthening_percent", false,
      [](const CutListRow& r, const Presentation&) {
-         return FieldValue{Kind::Number, shortestText(r.correction.lengtheningPercent), {}};
+         return wide(r.correction.lengtheningPercent);
      }},
     {"lengthening_percent_text", false,
      [](const CutListRow& r, const Presentation& s) {
@@ -181,9 +201,10 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"outside", false,
      [](const CutListRow& r, const Presentation&) {
-         FieldValue list{Kind::List, {}, {}};
+         FieldValue list;
+         list.kind = Kind::List;
          for (const Dimension dimension : r.outside) {
-             list.items.emplace_back(namesOf(dimension).field);
+             list.items.push_back(namesOf(dimension).field);
          }
          return list;
      }},
@@ -195,18 +216,41 @@ std::span<const FieldColumn> fieldColumns() {
     return columns;
 }
 
+void appendNumber(std::string& out, const FieldValue& value) {
+    if (value.kind == Kind::Float) {
+        fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}"),
+                       static_cast<float>(value.number));
+    } else {
+        fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}"), value.number);
+    }
+}
+
+const std::string& ShownTextCache::text(std::string_view pattern, double value) {
+    // A float's double has 29 low zero bits: the product's high bits mix them all in.
+    const std::uint64_t key = std::bit_cast<std::uint64_t>(value) ^
+                              reinterpret_cast<std::uintptr_t>(pattern.data());
+    const std::size_t slot = (key * 0x9E3779B97F4A7C15ULL) >> 58U;
+    Entry& entry = entries_.at(slot);
+    if (entry.pattern != pattern.data() || entry.value != value || entry.text.empty()) {
+        entry.pattern = pattern.data();
+        entry.value = value;
+        entry.text = trimmed(formatUsing(pattern, value));
+    }
+    return entry.text;
+}
+
 std::string shownLength(std::string_view pattern, float valueMm, const Presentation& shown) {
     if (shown.unit == LengthUnit::Inch) {
-        return fmt::format("{:.3f}", fromMillimetres(valueMm, LengthUnit::Inch));
+        return fmt::format(FMT_COMPILE("{:.3f}"), fromMillimetres(valueMm, LengthUnit::Inch));
     }
     if (pattern.empty()) {
-        return fmt::format("{:.2f}", valueMm);
+        return fmt::format(FMT_COMPILE("{:.2f}"), valueMm);
     }
-    return trimmed(formatUsing(pattern, valueMm));
+    return shown.cache->text(pattern, valueMm);
 }
 
 std::string shownPercent(double percent, const Presentation& shown) {
-    return trimmed(formatUsing(shown.edition.percentPattern, percent));
+    return shown.cache->text(shown.edition.percentPattern, percent);
 }
 
 } // namespace kalm::antenna

@@ -17,29 +17,42 @@ bool wanted(const FieldColumn& column, bool cutList) {
     return cutList || !column.cutListOnly;
 }
 
-std::string csvQuoted(const std::string& text) {
+void appendCsvText(std::string& out, const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
+        out += text;
+        return;
     }
-    std::string quoted = "\"";
+    out += '"';
     for (const char c : text) {
-        quoted += c;
+        out += c;
         if (c == '"') {
-            quoted += '"';
+            out += '"';
         }
     }
-    return quoted + '"';
+    out += '"';
 }
 
-std::string csvField(const FieldValue& value) {
-    if (value.kind == Kind::List) {
-        std::string joined;
-        for (const std::string& item : value.items) {
-            joined += joined.empty() ? item : " " + item;
+void appendCsvField(std::string& out, const FieldValue& value) {
+    switch (value.kind) {
+    case Kind::Absent:
+        break;
+    case Kind::Float:
+    case Kind::Double:
+        appendNumber(out, value);
+        break;
+    case Kind::Text:
+        appendCsvText(out, value.text);
+        break;
+    case Kind::Boolean:
+        out += value.truth ? "true" : "false";
+        break;
+    case Kind::List:
+        for (std::size_t i = 0; i < value.items.size(); ++i) {
+            out += i == 0 ? "" : " ";
+            out += value.items[i];
         }
-        return joined;
+        break;
     }
-    return value.kind == Kind::Text ? csvQuoted(value.text) : value.text;
 }
 
 std::string csvHeader(bool cutList) {
@@ -53,23 +66,25 @@ std::string csvHeader(bool cutList) {
     return line + "\n";
 }
 
-std::string csvRow(const CutListRow& row, const Presentation& shown, bool cutList) {
-    std::string line;
+void appendCsvRow(std::string& line, const CutListRow& row, const Presentation& shown,
+                  bool cutList) {
     bool first = true;
     for (const FieldColumn& column : fieldColumns()) {
         if (wanted(column, cutList)) {
             line += first ? "" : ",";
-            line += csvField(column.value(row, shown));
+            appendCsvField(line, column.value(row, shown));
             first = false;
         }
     }
-    return line + "\n";
+    line += '\n';
 }
 
 // A number goes into JSON with the digits of its shortest text: an integer as such, any other
 // through the double nearest that text, which prints back as the same digits.
-Json jsonNumber(const std::string& text) {
-    if (text.find_first_of(".eE") == std::string::npos && text.size() < 16) {
+Json jsonNumber(const FieldValue& value) {
+    std::string text;
+    appendNumber(text, value);
+    if (text.find_first_of(".eEn") == std::string::npos && text.size() < 16) {
         return std::stoll(text);
     }
     return std::stod(text);
@@ -79,14 +94,20 @@ Json jsonValue(const FieldValue& value) {
     switch (value.kind) {
     case Kind::Absent:
         return nullptr;
-    case Kind::Number:
-        return jsonNumber(value.text);
+    case Kind::Float:
+    case Kind::Double:
+        return jsonNumber(value);
     case Kind::Text:
         return value.text;
     case Kind::Boolean:
-        return value.text == "true";
-    case Kind::List:
-        return value.items;
+        return value.truth;
+    case Kind::List: {
+        Json list = Json::array();
+        for (const std::string_view item : value.items) {
+            list.push_back(item);
+        }
+        return list;
+    }
     }
     return nullptr;
 }
@@ -250,8 +271,11 @@ std::string tableText(const std::vector<CutListRow>& rows, const Presentation& s
 
 std::string elementReport(const CutListRow& row, const Presentation& shown, OutputFormat format) {
     switch (format) {
-    case OutputFormat::Csv:
-        return csvHeader(false) + csvRow(row, shown, false);
+    case OutputFormat::Csv: {
+        std::string text = csvHeader(false);
+        appendCsvRow(text, row, shown, false);
+        return text;
+    }
     case OutputFormat::Json: {
         Json object = documentHead(shown);
         object.update(jsonRow(row, shown, false));
@@ -285,7 +309,9 @@ CutListWriter::CutListWriter(std::FILE* out, OutputFormat format, const Presenta
 
 void CutListWriter::add(const CutListRow& row) {
     if (format_ == OutputFormat::Csv) {
-        put(csvRow(row, shown_, true));
+        line_.clear();
+        appendCsvRow(line_, row, shown_, true);
+        put(line_);
     } else if (format_ == OutputFormat::Json) {
         put((summary_.elements == 0 ? "" : ",\n") + dumped(jsonRow(row, shown_, true), -1));
     } else {

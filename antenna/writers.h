@@ -41,6 +41,7 @@ private:
     Presentation shown_;
     CutListSummary summary_;
     std::vector<CutListRow> tableRows_;
+    std::string line_; // one CSV row, its capacity kept from row to row
     bool failed_ = false;
 };
 
