@@ -39,7 +39,9 @@ dimensions, show with each dimension the range in which their fits hold,
 and tell how much longer the element must be, in mm and in percent.
 
 kalmen is the English edition, kalmir the Russian edition. Both need a
-text terminal of 80x25 and also work in pipes.")
+text terminal of 80x25 and also work in pipes. kalm gives the same results
+from the command line, for one element or for the cut list of a whole
+antenna read from a CSV design file, as text, CSV or JSON.")
 
 # Read by cpack itself: the maintainer check, then the Debian files written into the staged
 # tree before it is packed. CPACK_KALM_* reach them through CPackConfig.cmake.

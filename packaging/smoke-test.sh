@@ -58,7 +58,7 @@ actual=$(cd "$root" && find . -type f | sort)
 expected=$(printf '%s\n' ./usr/bin/kalm ./usr/bin/kalmen ./usr/bin/kalmir \
     ./usr/share/doc/kalm/README.md ./usr/share/doc/kalm/changelog.Debian.gz \
     ./usr/share/doc/kalm/copyright ./usr/share/doc/kalm/docs/mounting.svg \
-    ./usr/share/man/man1/kalmen.1.gz ./usr/share/man/man1/kalmir.1.gz \
+    ./usr/share/man/man1/kalm.1.gz ./usr/share/man/man1/kalmen.1.gz ./usr/share/man/man1/kalmir.1.gz \
     ./usr/share/man/ru/man1/kalmir.1.gz)
 [ "$actual" = "$expected" ] || fail "package files:
 $actual
@@ -92,7 +92,7 @@ fi
 for program in kalm kalmen kalmir; do
     [ -x "$root/usr/bin/$program" ] || fail "$program is not executable"
 done
-for page in man1/kalmen.1 man1/kalmir.1 ru/man1/kalmir.1; do
+for page in man1/kalm.1 man1/kalmen.1 man1/kalmir.1 ru/man1/kalmir.1; do
     source_page=$source/man/${page/man1\//}
     zcat "$root/usr/share/man/$page.gz" | cmp -s - "$source_page" \
         || fail "$page.gz is not $source_page"

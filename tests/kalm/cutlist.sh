@@ -102,5 +102,21 @@ assert reflector["cut_length_text"] == "1032.95" and reflector["end_distance_use
 assert document["elements"][1]["end_distance_capped"] is True
 PY
 
+# The README shows the command and its cut list as they are.
+python3 - "$examples/../README.md" "$examples/yagi-144-12el.expected.txt" <<'PY' || fail "README's cut list"
+import sys
+lines = open(sys.argv[1], encoding="utf-8").read().split("\n")
+start = next(i for i, line in enumerate(lines) if line.startswith("<!-- kalm-cutlist:"))
+command = lines[start + 1]
+assert command == "    $ kalm cutlist examples/yagi-144-12el.csv --freq 144.3 --boom 20 --boom-length 5500 --way bonded", command
+block = []
+for line in lines[start + 2:]:
+    if not line.startswith("    "):
+        break
+    block.append(line[4:])
+expected = open(sys.argv[2], encoding="utf-8").read().rstrip("\n").split("\n")
+assert block == expected, "\n".join(block)
+PY
+
 [ $failures -eq 0 ] && echo "kalm cutlist: every case passed"
 [ $failures -eq 0 ]
