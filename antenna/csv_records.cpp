@@ -11,7 +11,7 @@ namespace kalm::antenna {
 
 namespace {
 
-constexpr std::size_t blockSize = 64 * 1024;
+constexpr std::size_t blockSize = std::size_t{64} * 1024;
 
 // Blanks around an unquoted field are not part of it, but a tab is when it delimits.
 int isBlank(unsigned char c) {

@@ -76,7 +76,7 @@ struct Destination {
 
 bool copyToStdout(std::FILE* scratch) {
     std::rewind(scratch);
-    std::array<char, 64 * 1024> buffer{};
+    std::array<char, std::size_t{64} * 1024> buffer{};
     std::size_t size = 0;
     while ((size = std::fread(buffer.data(), 1, buffer.size(), scratch)) > 0) {
         if (std::fwrite(buffer.data(), 1, size, stdout) != size) {

@@ -1,0 +1,156 @@
+// The cut-list layer as the kalm command and the pictures use it: a design file loaded into
+// rows, numbers as typed, inches at the edges, and output files written whole or not at all.
+
+#include "antenna/atomic_file.h"
+#include "antenna/cut_list.h"
+#include "antenna/design_reader.h"
+#include "antenna/quantity_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace kalm::antenna {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ =
+            fs::temp_directory_path() /
+            ("antenna_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string write(const std::string& name, const std::string& text) const {
+        const fs::path path = folder_ / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    static std::string read(const std::string& path) {
+        std::ostringstream text;
+        text << std::ifstream(path).rdbuf();
+        return text.str();
+    }
+
+    fs::path folder_;
+};
+
+using LoadTest = ScratchFolder;
+
+TEST_F(LoadTest, RowsCarryTheLibrarysCorrectionAndTheNearerEnd) {
+    const std::string path = write("design.csv", "name,length,element,position,way,gap\n"
+                                                 "R,1026,6,30,bonded,\n"
+                                                 "D,885,6,5460,near,2\n"
+                                                 "T,900,40,2000,insulated,\n");
+    DesignReading reading;
+    reading.defaults.frequencyMHz = 144.3F;
+    reading.defaults.boomDiameterMm = 20;
+    reading.defaults.boomLengthMm = 5500;
+    const LoadedCutList loaded = loadCutList(path, reading);
+    ASSERT_TRUE(loaded.problems.empty()) << problemText(loaded.problems.front());
+    ASSERT_EQ(loaded.rows.size(), 3U);
+
+    const CutListRow& far = loaded.rows[1];
+    EXPECT_EQ(far.element.name, "D");
+    EXPECT_EQ(far.element.positionMm, 5460.0F);
+    EXPECT_EQ(far.element.design.endDistanceMm, 40.0F); // from the far end
+    EXPECT_EQ(far.element.design.gapMm, 2.0F);
+    const auto direct = kalm::correct(far.element.design, kalm::kalmen);
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(far.correction.lengtheningMm, direct->lengtheningMm);
+    EXPECT_EQ(far.cutLengthMm, 885.0F + direct->lengtheningMm);
+
+    EXPECT_TRUE(loaded.rows[0].outside.empty());
+    // 40 mm is within the element's interval at 144.3 MHz, but too thick for a 20 mm boom.
+    EXPECT_EQ(loaded.rows[2].outside, std::vector<Dimension>{Dimension::BoomDiameter});
+    EXPECT_TRUE(loaded.rows[2].correction.endDistanceCapped);
+}
+
+TEST_F(LoadTest, AProblemAnywhereGivesNoRows) {
+    const std::string path = write("design.csv", "name,length,element,end\nA,1000,4,30\n"
+                                                 "B,1000,4,x\n");
+    DesignReading reading;
+    reading.defaults.frequencyMHz = 144;
+    reading.defaults.boomDiameterMm = 20;
+    reading.defaults.way = kalm::Way::Bonded;
+    const LoadedCutList loaded = loadCutList(path, reading);
+    EXPECT_TRUE(loaded.rows.empty());
+    ASSERT_EQ(loaded.problems.size(), 1U);
+    EXPECT_EQ(loaded.problems[0].line, 3);
+    EXPECT_EQ(loaded.problems[0].column, 4);
+    EXPECT_FALSE(loaded.problems[0].fault);
+
+    const LoadedCutList missing = loadCutList((folder_ / "none.csv").string(), reading);
+    ASSERT_EQ(missing.problems.size(), 1U);
+    EXPECT_NE(problemText(missing.problems[0]).find("cannot open the file"), std::string::npos);
+}
+
+TEST(QuantityText, DecimalCommaOnlyWhereAskedAndOnlyOne) {
+    struct Case {
+        const char* text;
+        bool decimalComma;
+        std::optional<float> value;
+    };
+    const Case cases[] = {
+        {"4.5", false, 4.5F},          {"4,5", true, 4.5F},           {"4,5", false, std::nullopt},
+        {"1,2,3", true, std::nullopt}, {"4.5,0", true, std::nullopt}, {"4.5 ", false, std::nullopt},
+        {"1E3", true, 1000.0F},        {"", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parseNumber(c.text, c.decimalComma);
+        if (c.value) {
+            ASSERT_TRUE(parsed) << c.text;
+            EXPECT_EQ(*parsed, *c.value) << c.text;
+        } else {
+            EXPECT_FALSE(parsed) << c.text;
+        }
+    }
+}
+
+TEST(QuantityText, InchesConvertOnceEachWay) {
+    EXPECT_EQ(toMillimetres(1, LengthUnit::Inch), 25.4F);
+    EXPECT_EQ(fromMillimetres(25.4F, LengthUnit::Inch), 1.0F);
+    EXPECT_EQ(toMillimetres(3.5F, LengthUnit::Millimetre), 3.5F);
+    EXPECT_EQ(shortestText(2.15F), "2.15");
+    EXPECT_EQ(printable("a\x1b[2Jb"), "a?[2Jb");
+}
+
+using AtomicFileTest = ScratchFolder;
+
+TEST_F(AtomicFileTest, UncommittedLeavesTheTargetAndNoTemporaryFile) {
+    const std::string target = write("cut.txt", "old\n");
+    {
+        std::string error;
+        auto file = AtomicOutputFile::create(target, error);
+        ASSERT_TRUE(file) << error;
+        std::fputs("half a cut list", file->stream());
+    }
+    EXPECT_EQ(read(target), "old\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(AtomicFileTest, CommitReplacesTheTarget) {
+    const std::string target = write("cut.txt", "old\n");
+    std::string error;
+    auto file = AtomicOutputFile::create(target, error);
+    ASSERT_TRUE(file) << error;
+    std::fputs("new\n", file->stream());
+    ASSERT_TRUE(file->commit(error)) << error;
+    EXPECT_EQ(read(target), "new\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+
+    EXPECT_FALSE(AtomicOutputFile::create((folder_ / "no" / "cut.txt").string(), error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace kalm::antenna
