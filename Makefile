@@ -6,6 +6,9 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 # The library's many-thread test again, under ThreadSanitizer.
 TSAN_BUILD ?= build-tsan
+# The Windows edition, cross-built with MinGW-w64 and tested under Wine against the programs
+# of $(BUILD).
+WINDOWS_BUILD ?= build-windows
 # The libFuzzer targets, built with clang.
 FUZZ_BUILD ?= build-fuzz
 # The browser edition, built with Emscripten: build-web/kalm.html and the Node pipe runner.
@@ -16,7 +19,7 @@ WEB_ENV = EM_CACHE=$(CURDIR)/$(WEB_BUILD)/em-cache NODE_PATH=/usr/share/nodejs
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build test test-asan test-tsan test-web web fuzz tidy run run-ru bench bench-startup package clean
+.PHONY: all configure build test test-asan test-tsan test-web web fuzz tidy run run-ru bench bench-startup package windows test-windows clean
 
 all: build
 
@@ -99,6 +102,18 @@ bench-startup:
 # The Debian package of both programs and their manual pages, written into $(BUILD).
 package: build
 	cmake --build $(BUILD) --target package
+
+# build-windows/kalm-windows-x86_64.zip: kalmen.exe, kalmir.exe (and kalm.exe), README.txt and
+# the licence.
+windows: build
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_BUILD_TYPE=Release -DKALM_NATIVE_BUILD=$(abspath $(BUILD)) -DKALM_BENCH=OFF \
+		$(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: windows
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -16,7 +16,7 @@ namespace {
 static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384,
               "long double must be the x87 extended format: 64-bit significand");
 
-using Uint128 = unsigned __int128;
+__extension__ typedef unsigned __int128 Uint128; // GCC and clang, on every 64-bit target
 
 // A natural number of at most Limbs 32-bit limbs, least significant first. Sized by the
 // caller for the largest value it forms; nothing is allocated.

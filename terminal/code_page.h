@@ -51,8 +51,14 @@ std::optional<std::string> encodingNamedBy(const LocaleNames& names);
 std::string localeEncoding();
 
 // The tables for the code page in an encoding. UTF-8 is built in; any other encoding is asked
-// of iconv, and one that iconv does not know falls back to UTF-8.
+// of iconv, and one that iconv does not know falls back to UTF-8. On Windows, whose console
+// is written in UTF-16, every encoding is UTF-8.
 Charset makeCharset(CodePage codePage, const std::string& encoding);
+
+// What each code stands for: the PC glyphs below 32 and at 127, ASCII, then the code page's
+// upper half; and the tables for it in UTF-8. Built in, the same on every platform.
+std::array<char32_t, 256> codePageCharacters(CodePage codePage);
+Charset builtInCharset(CodePage codePage);
 
 // The key for one typed character: ASCII and control codes as themselves, other characters by
 // the code page, keyWithoutCode when the code page lacks them.
