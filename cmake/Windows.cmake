@@ -1,9 +1,11 @@
 # The Windows edition's zip: the programs, a README for Windows users (CRLF line ends) and the
 # licence, in build-windows/kalm-windows-x86_64.zip (make windows).
 set(kalm_zip ${CMAKE_BINARY_DIR}/kalm-windows-${CMAKE_SYSTEM_PROCESSOR}.zip)
-set(kalm_zip_programs kalmen kalmir)
-if(TARGET kalm)
-    list(APPEND kalm_zip_programs kalm)
+set(kalm_zip_programs kalmen kalmir) # targets
+set(kalm_zip_names kalmen kalmir)    # their .exe files
+if(TARGET kalm_command)
+    list(APPEND kalm_zip_programs kalm_command)
+    list(APPEND kalm_zip_names kalm)
 endif()
 set(kalm_zip_files)
 foreach(program ${kalm_zip_programs})
