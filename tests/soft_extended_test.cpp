@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <random>
 
 namespace kalm {
@@ -16,8 +18,10 @@ SoftExtended soft(long double value) {
     return SoftExtended::fromBinary128(static_cast<Binary128>(value));
 }
 
+// The same encoding: +0 and -0 differ, as do NaNs of other payloads.
 bool sameBits(Binary128 a, Binary128 b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    using Words = std::array<std::uint64_t, 2>;
+    return std::bit_cast<Words>(a) == std::bit_cast<Words>(b);
 }
 
 // A random extended value with 2^-range..2^range magnitude, sometimes with few significant

@@ -61,7 +61,7 @@ struct Field {
     float* value;
 };
 
-// {"inputs":{"frequency":{"ok":true}|{"ok":false,"error":"..."}...},
+// {"inputs":{"frequency":{"ok":true}|{"ok":false,"overflow":false,"error":"..."}...},
 //  "intervals":{"element":{"lower":"0.69","upper":"16.67","outside":false}...},
 //  "result":{"mm":"2.15","percent":"0.66"} | "error":"..."}
 std::string calculate(int edition, int way, const char* const texts[5]) {
@@ -90,7 +90,9 @@ std::string calculate(int edition, int way, const char* const texts[5]) {
             json += "{\"ok\":true}";
         } else {
             allRead = false;
-            json += "{\"ok\":false,\"error\":" + quoted(kalm_status_message(status)) + "}";
+            json += std::string("{\"ok\":false,\"overflow\":") +
+                    (status == KALM_OVERFLOW ? "true" : "false") +
+                    ",\"error\":" + quoted(kalm_status_message(status)) + "}";
         }
     }
     json += "}";

@@ -9,6 +9,8 @@
       boom: "Boom diameter D", end: "Distance from the boom end A",
       gap: "Gap between element and boom s", mhz: "MHz", mm: "mm", min: "min", max: "max",
       outside: "outside the recommended interval: a great error is possible",
+      unreadable: "is not a number as the programs read it (digits with a point, e.g. 4.5)",
+      tooLarge: "is beyond the range of the programs' numbers",
       result: "The element must be lengthened by", ended: "The program has ended.",
       copied: "Transcript copied.", notCopied: "The transcript could not be copied.",
       dialogue: "Dialogue", calculator: "Calculator", restart: "Start again", copy: "Copy transcript",
@@ -20,6 +22,8 @@
       boom: "Диаметр траверсы D", end: "Удаление от конца траверсы A",
       gap: "Зазор между вибратором и траверсой s", mhz: "МГц", mm: "мм", min: "от", max: "до",
       outside: "вне рекомендуемого интервала: возможна большая ошибка",
+      unreadable: "не число в записи программы (цифры с точкой, например 4.5)",
+      tooLarge: "за пределами диапазона чисел программы",
       result: "Вибратор следует удлинить на", ended: "Программа завершена.",
       copied: "Протокол скопирован.", notCopied: "Протокол скопировать не удалось.",
       dialogue: "Диалог", calculator: "Калькулятор", restart: "Начать заново", copy: "Копировать протокол",
@@ -158,10 +162,15 @@
       const bounds = [];
       if (interval && interval.lower !== null) bounds.push(t.min + " " + interval.lower + " " + t.mm);
       if (interval && interval.upper !== null) bounds.push(t.max + " " + interval.upper + " " + t.mm);
-      const outside = interval && interval.outside && $("in-" + name).value.trim() !== "";
-      hint.textContent = bounds.join("; ") + (outside ? " — " + t.outside : "");
-      hint.classList.toggle("outside", Boolean(outside));
-      $("in-" + name).setAttribute("aria-invalid", String(Boolean(outside)));
+      const typed = $("in-" + name).value.trim();
+      const input = answer.inputs[name];
+      const unread = typed !== "" && input && !input.ok;
+      const outside = !unread && interval && interval.outside && typed !== "";
+      const problem = unread ? "«" + typed + "» " + (input.overflow ? t.tooLarge : t.unreadable)
+        : outside ? t.outside : "";
+      hint.textContent = [bounds.join("; "), problem].filter(Boolean).join(" — ");
+      hint.classList.toggle("outside", Boolean(outside || unread));
+      $("in-" + name).setAttribute("aria-invalid", String(Boolean(outside || unread)));
     }
     const result = $("result");
     if (answer.result) {

@@ -195,6 +195,9 @@ describe("the Calculator", () => {
     assert.equal(outside.result, `The element must be lengthened by ${mm} mm (${percent} %)`);
     const bad = await fill(page, { frequency: "4,32" });
     assert.equal(bad.result, "");
+    assert.match(bad.hints.frequency.text, /«4,32» is not a number/);
+    const huge = await fill(page, { frequency: "1e39" });
+    assert.match(huge.hints.frequency.text, /«1e39» is beyond the range/);
     await page.close();
   });
 });
