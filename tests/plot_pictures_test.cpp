@@ -1,6 +1,8 @@
 // The pictures as a reader sees them: rendered to PNG, read back with Cairo and looked at
 // pixel by pixel. The vector forms are checked for being what their names say.
 
+#include "antenna/editions.h"
+#include "plot/antenna_picture.h"
 #include "plot/curve_picture.h"
 #include "plot/curves.h"
 #include "plot/picture.h"
@@ -54,9 +56,8 @@ cairo_status_t readFrom(void* closure, unsigned char* data, unsigned int length)
     return CAIRO_STATUS_SUCCESS;
 }
 
-Image pngOf(const Curves& curves) {
-    const RenderedPicture picture = renderPicture(PictureFormat::Png, curvePictureSize,
-                                                  [&](cairo_t* cr) { drawCurves(cr, curves); });
+Image pngOf(PictureSize size, const Drawing& draw) {
+    const RenderedPicture picture = renderPicture(PictureFormat::Png, size, draw);
     EXPECT_EQ(picture.error, "");
     Reader reader{&picture.bytes};
     Image image;
@@ -65,6 +66,10 @@ Image pngOf(const Curves& curves) {
     image.width = cairo_image_surface_get_width(image.surface.get());
     image.height = cairo_image_surface_get_height(image.surface.get());
     return image;
+}
+
+Image pngOf(const Curves& curves) {
+    return pngOf(curvePictureSize, [&](cairo_t* cr) { drawCurves(cr, curves); });
 }
 
 std::uint32_t hexOf(Colour colour) {
@@ -206,6 +211,111 @@ TEST(CurvePicture, VectorFormsAreWhatTheirNamesSay) {
     EXPECT_NE(svg.bytes.rfind("</svg>"), std::string::npos);
     EXPECT_EQ(pdf.bytes.rfind("%PDF-", 0), 0U);
     EXPECT_NE(pdf.bytes.find("%%EOF"), std::string::npos);
+}
+
+// Four elements on a 1.2 m boom at 144 MHz, the last one too thin for its interval.
+std::vector<kalm::antenna::CutListRow> fourElements() {
+    struct Element {
+        const char* name;
+        float length;
+        float diameter;
+        float position;
+    };
+    std::vector<kalm::antenna::CutListRow> rows;
+    for (const Element e : {Element{"R", 1040, 6, 30}, Element{"DE", 985, 6, 330},
+                            Element{"D1", 940, 6, 700}, Element{"D2", 930, 1.5F, 1170}}) {
+        kalm::antenna::ElementDesign element;
+        element.name = e.name;
+        element.freeSpaceLengthMm = e.length;
+        element.positionMm = e.position;
+        element.design = {kalm::Way::Insulated,
+                          144,
+                          e.diameter,
+                          20,
+                          kalm::antenna::endDistanceFromPosition(e.position, 1200),
+                          0};
+        const auto row = kalm::antenna::computeRow(element, kalm::kalmen);
+        EXPECT_TRUE(row) << e.name;
+        rows.push_back(*row);
+    }
+    return rows;
+}
+
+// The run of the colour along column x through row y.
+int runThrough(const Image& image, int x, int y, std::uint32_t colour) {
+    if (!near(image.rgbAt(x, y), colour)) {
+        return 0;
+    }
+    int top = y;
+    int bottom = y;
+    while (near(image.rgbAt(x, top - 1), colour)) {
+        --top;
+    }
+    while (near(image.rgbAt(x, bottom + 1), colour)) {
+        ++bottom;
+    }
+    return bottom - top + 1;
+}
+
+int count(const Image& image, std::uint32_t colour) {
+    int pixels = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            pixels += near(image.rgbAt(x, y), colour) ? 1 : 0;
+        }
+    }
+    return pixels;
+}
+
+TEST(AntennaPicture, ElementsToScaleAtTheirPlacesAndTheOutsideOneMarked) {
+    const auto edition = kalm::antenna::editionNamed("kalmen");
+    const kalm::antenna::Presentation shown{*edition->edition, edition->name,
+                                            kalm::antenna::LengthUnit::Millimetre};
+    AntennaPicture picture{fourElements(), 1200.0F, &shown, "four.csv"};
+    ASSERT_FALSE(picture.rows[3].outside.empty());
+    const Image image = pngOf(antennaPictureSize, [&](cairo_t* cr) { drawAntenna(cr, picture); });
+    const AntennaLayout layout = antennaLayout(picture);
+    for (const auto& row : picture.rows) {
+        const int x = static_cast<int>(layout.pageX(placeOf(row)));
+        const std::uint32_t colour = hexOf(row.outside.empty() ? elementColour : outsideColour);
+        // The element drawn across the boom, its whole cut length at the picture's scale.
+        EXPECT_NEAR(runThrough(image, x, static_cast<int>(layout.boomY), colour),
+                    row.cutLengthMm * layout.scale, 2.0)
+            << row.element.name;
+    }
+    // Each element at its place: no element colour between R and DE.
+    const int between = static_cast<int>(layout.pageX(180));
+    for (int y = 0; y < image.height; ++y) {
+        EXPECT_FALSE(near(image.rgbAt(between, y), hexOf(elementColour))) << y;
+    }
+    EXPECT_GT(count(image, hexOf(outsideColour)), 500);
+
+    picture.rows.pop_back(); // every input inside: nothing marked
+    const Image inside = pngOf(antennaPictureSize, [&](cairo_t* cr) { drawAntenna(cr, picture); });
+    EXPECT_EQ(count(inside, hexOf(outsideColour)), 0);
+}
+
+// The scale bar is a round length at the picture's own scale.
+TEST(AntennaPicture, ScaleBarMatchesTheScale) {
+    const auto edition = kalm::antenna::editionNamed("kalmen");
+    const kalm::antenna::Presentation shown{*edition->edition, edition->name,
+                                            kalm::antenna::LengthUnit::Millimetre};
+    const AntennaPicture picture{fourElements(), 1200.0F, &shown, "four.csv"};
+    const Image image = pngOf(antennaPictureSize, [&](cairo_t* cr) { drawAntenna(cr, picture); });
+    const AntennaLayout layout = antennaLayout(picture);
+    const int y = static_cast<int>(antennaPictureSize.height - 58);
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < image.width / 2; ++x) { // the bar, not its label after a gap
+        if (image.rgbAt(x, y) != 0xFFFFFFU) {
+            left = left < 0 ? x : left;
+            right = x;
+        } else if (left >= 0) {
+            break;
+        }
+    }
+    ASSERT_GE(left, 0);
+    EXPECT_NEAR(right - left + 1, 200 * layout.scale, 3.0); // 200 mm of 1200
 }
 
 } // namespace
