@@ -7,6 +7,10 @@
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
 #include "cli/problem.h"
+#if KALM_PICTURES
+#include "cli/picture_file.h"
+#include "plot/antenna_picture.h"
+#endif
 
 #include <fmt/format.h>
 
@@ -168,6 +172,12 @@ CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
         ->capture_default_str();
     command->add_flag("--strict", arguments.strict,
                       "Exit with status 1 when an input lies outside its interval");
+#if KALM_PICTURES
+    command
+        ->add_option("--plot", arguments.plot,
+                     "Draw the antenna to scale into FILE.svg, FILE.png or FILE.pdf")
+        ->type_name("FILE");
+#endif
     return command;
 }
 
@@ -181,6 +191,14 @@ int runCutListCommand(const CutListArguments& arguments) {
     if (!readDefaults(arguments, unit, reading.defaults)) {
         return exitBadInput;
     }
+#if KALM_PICTURES
+    const auto pictureFormat = plot::pictureFormatOf(arguments.plot);
+    if (!arguments.plot.empty() && !pictureFormat) {
+        reportOptionProblem(notAPictureName("--plot", arguments.plot));
+        return exitBadInput;
+    }
+    std::vector<antenna::CutListRow> drawn; // kept only for a picture
+#endif
     const bool fromStdin = arguments.design == "-";
     const std::string designName = fromStdin ? "<stdin>" : antenna::printable(arguments.design);
     FilePointer design(fromStdin ? stdin : std::fopen(arguments.design.c_str(), "rb"),
@@ -197,9 +215,15 @@ int runCutListCommand(const CutListArguments& arguments) {
     const antenna::Presentation shown{*edition->edition, edition->name, unit,
                                       edition->model.endDistanceCapRatio};
     antenna::CutListWriter writer(destination.stream(), formatNamed(arguments.format), shown);
-    const auto problems =
-        antenna::readCutList(design.get(), designName, reading,
-                             [&writer](const antenna::CutListRow& row) { writer.add(row); });
+    const auto problems = antenna::readCutList(design.get(), designName, reading,
+                                               [&](const antenna::CutListRow& row) {
+                                                   writer.add(row);
+#if KALM_PICTURES
+                                                   if (!arguments.plot.empty()) {
+                                                       drawn.push_back(row);
+                                                   }
+#endif
+                                               });
     for (const antenna::InputProblem& problem : problems) {
         std::fprintf(stderr, "%s\n", antenna::problemText(problem).c_str());
     }
@@ -211,6 +235,18 @@ int runCutListCommand(const CutListArguments& arguments) {
             fmt::format("the cut list could not be written: {}", std::strerror(errno)));
         return exitBadInput;
     }
+#if KALM_PICTURES
+    // The picture before the cut list: when it cannot be written, neither is the cut list.
+    if (!arguments.plot.empty()) {
+        const plot::AntennaPicture picture{std::move(drawn), reading.defaults.boomLengthMm, &shown,
+                                           designName};
+        if (!writePictureFile("--plot", arguments.plot, *pictureFormat,
+                              plot::antennaLayout(picture).size,
+                              [&](cairo_t* cr) { plot::drawAntenna(cr, picture); })) {
+            return exitBadInput;
+        }
+    }
+#endif
     if (!deliver(destination, antenna::printable(arguments.output))) {
         return exitBadInput;
     }

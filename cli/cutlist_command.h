@@ -20,6 +20,7 @@ struct CutListArguments {
     std::string edition = "kalmen";
     std::string units = "mm";
     bool strict = false;
+    std::string plot; // the antenna drawn to scale into this picture; empty: none
 };
 
 CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments);

@@ -3,6 +3,9 @@
 #include "antenna/editions.h"
 #include "cli/cutlist_command.h"
 #include "cli/element_command.h"
+#if KALM_PICTURES
+#include "cli/plot_command.h"
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -30,6 +33,11 @@ int runKalm(int argc, char** argv) {
     CutListArguments cutList;
     CLI::App* cutListCommand = addCutListCommand(app, cutList);
     cutListCommand->footer(statusFooter);
+#if KALM_PICTURES
+    PlotArguments plot;
+    CLI::App* plotCommand = addPlotCommand(app, plot);
+    plotCommand->footer("Exit status: 0 drawn or written; 2 a usage or input error.");
+#endif
 
     try {
         app.parse(argc, argv);
@@ -46,6 +54,11 @@ int runKalm(int argc, char** argv) {
     if (cutListCommand->parsed()) {
         return runCutListCommand(cutList);
     }
+#if KALM_PICTURES
+    if (plotCommand->parsed()) {
+        return runPlotCommand(plot);
+    }
+#endif
     return exitBadInput;
 }
 

@@ -90,7 +90,7 @@ void drawScaleBar(cairo_t* cr, const AntennaPicture& picture, const AntennaLayou
     const double unitMm = picture.shown->unit == antenna::LengthUnit::Inch ? 25.4 : 1.0;
     const Ticks ticks = ticksFor(0, layout.boomLengthMm / unitMm, 5);
     const double lengthMm = ticks.step * unitMm;
-    const double y = antennaPictureSize.height - 58;
+    const double y = layout.size.height - 58;
     const double left = marginX;
     const double right = left + lengthMm * layout.scale;
     setColour(cr, ink);
@@ -110,7 +110,7 @@ void drawScaleBar(cairo_t* cr, const AntennaPicture& picture, const AntennaLayou
              {12.5});
 }
 
-void drawNotes(cairo_t* cr, const AntennaPicture& picture) {
+void drawNotes(cairo_t* cr, const AntennaPicture& picture, const AntennaLayout& layout) {
     std::string text;
     for (const auto& row : picture.rows) {
         if (row.outside.empty()) {
@@ -127,7 +127,7 @@ void drawNotes(cairo_t* cr, const AntennaPicture& picture) {
         text = "Every element's inputs lie inside their intervals.";
     }
     setColour(cr, text.front() == '!' ? outsideColour : ink);
-    showText(cr, marginX, antennaPictureSize.height - 22, text, {12.5});
+    showText(cr, marginX, layout.size.height - 22, text, {12.5});
 }
 
 } // namespace
@@ -146,21 +146,23 @@ AntennaLayout antennaLayout(const AntennaPicture& picture) {
     if (!(layout.boomLengthMm > 0)) {
         layout.boomLengthMm = 1;
     }
-    const double width = antennaPictureSize.width - 2 * marginX;
-    const double height = antennaPictureSize.height - titleHeight - footHeight;
+    const double width = antennaPictureWidth - 2 * marginX;
     const double longest = std::max(longestCut(picture), 1.0);
-    layout.scale = std::min(width / layout.boomLengthMm, height / longest);
+    layout.scale = std::min(width / layout.boomLengthMm,
+                            (antennaPictureMaxHeight - titleHeight - footHeight) / longest);
+    const double height = std::max(longest * layout.scale, 160.0);
+    layout.size = {antennaPictureWidth, titleHeight + height + footHeight};
     layout.boomLeft = marginX + (width - layout.boomLengthMm * layout.scale) / 2;
     layout.boomY = titleHeight + height / 2;
     return layout;
 }
 
 void drawAntenna(cairo_t* cr, const AntennaPicture& picture) {
-    fillBackground(cr, antennaPictureSize.width, antennaPictureSize.height);
     if (picture.rows.empty() || picture.shown == nullptr) {
         return;
     }
     const AntennaLayout layout = antennaLayout(picture);
+    fillBackground(cr, layout.size.width, layout.size.height);
     setColour(cr, ink);
     showText(cr, 24, 30, "Cut list: " + picture.source, {18, true});
     showText(cr, 24, 52, subtitle(picture, layout), {12.5});
@@ -169,7 +171,7 @@ void drawAntenna(cairo_t* cr, const AntennaPicture& picture) {
         drawElement(cr, picture, layout, row);
     }
     drawScaleBar(cr, picture, layout);
-    drawNotes(cr, picture);
+    drawNotes(cr, picture, layout);
 }
 
 } // namespace kalm::plot

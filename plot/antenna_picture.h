@@ -13,7 +13,9 @@
 
 namespace kalm::plot {
 
-inline constexpr PictureSize antennaPictureSize{1200, 600};
+// The picture is this wide; its height follows from the scale, up to a limit.
+inline constexpr double antennaPictureWidth = 1200;
+inline constexpr double antennaPictureMaxHeight = 640;
 inline constexpr Colour elementColour = rgb(0, 114, 178);
 inline constexpr Colour outsideColour = rgb(213, 94, 0);
 inline constexpr Colour boomColour = rgb(110, 110, 110);
@@ -35,6 +37,7 @@ struct AntennaLayout {
     double boomLeft = 0; // the boom's first end on the page
     double boomY = 0;    // the boom's axis on the page
     double boomLengthMm = 0;
+    PictureSize size; // the whole picture
 
     double pageX(double alongMm) const { return boomLeft + alongMm * scale; }
 };

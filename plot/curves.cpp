@@ -1,5 +1,7 @@
 #include "plot/curves.h"
 
+#include "plot/curve_csv.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -224,7 +226,9 @@ std::optional<CurveError> checkRequest(const CurveRequest& request) {
         }
     }
     if (request.from && request.to && !(*request.from < *request.to)) {
-        return CurveError{"--from", "the range is empty: expected --from below --to"};
+        return CurveError{"--from", "the range " + shortestText(*request.from) + " to " +
+                                        shortestText(*request.to) +
+                                        " is empty (expected --from below --to)"};
     }
     // The fixed inputs, with x at a value every quantity accepts.
     const Design probe = designAt(request, waysDrawn(request).front(), 1.0F);

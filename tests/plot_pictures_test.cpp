@@ -273,7 +273,8 @@ TEST(AntennaPicture, ElementsToScaleAtTheirPlacesAndTheOutsideOneMarked) {
                                             kalm::antenna::LengthUnit::Millimetre};
     AntennaPicture picture{fourElements(), 1200.0F, &shown, "four.csv"};
     ASSERT_FALSE(picture.rows[3].outside.empty());
-    const Image image = pngOf(antennaPictureSize, [&](cairo_t* cr) { drawAntenna(cr, picture); });
+    const Image image =
+        pngOf(antennaLayout(picture).size, [&](cairo_t* cr) { drawAntenna(cr, picture); });
     const AntennaLayout layout = antennaLayout(picture);
     for (const auto& row : picture.rows) {
         const int x = static_cast<int>(layout.pageX(placeOf(row)));
@@ -291,7 +292,8 @@ TEST(AntennaPicture, ElementsToScaleAtTheirPlacesAndTheOutsideOneMarked) {
     EXPECT_GT(count(image, hexOf(outsideColour)), 500);
 
     picture.rows.pop_back(); // every input inside: nothing marked
-    const Image inside = pngOf(antennaPictureSize, [&](cairo_t* cr) { drawAntenna(cr, picture); });
+    const Image inside =
+        pngOf(antennaLayout(picture).size, [&](cairo_t* cr) { drawAntenna(cr, picture); });
     EXPECT_EQ(count(inside, hexOf(outsideColour)), 0);
 }
 
@@ -301,9 +303,10 @@ TEST(AntennaPicture, ScaleBarMatchesTheScale) {
     const kalm::antenna::Presentation shown{*edition->edition, edition->name,
                                             kalm::antenna::LengthUnit::Millimetre};
     const AntennaPicture picture{fourElements(), 1200.0F, &shown, "four.csv"};
-    const Image image = pngOf(antennaPictureSize, [&](cairo_t* cr) { drawAntenna(cr, picture); });
+    const Image image =
+        pngOf(antennaLayout(picture).size, [&](cairo_t* cr) { drawAntenna(cr, picture); });
     const AntennaLayout layout = antennaLayout(picture);
-    const int y = static_cast<int>(antennaPictureSize.height - 58);
+    const int y = static_cast<int>(layout.size.height - 58);
     int left = -1;
     int right = -1;
     for (int x = 0; x < image.width / 2; ++x) { // the bar, not its label after a gap
