@@ -32,6 +32,7 @@ CurveRequest curveRequest() {
 void computationsAlone(benchmark::State& state) {
     const CurveRequest request = curveRequest();
     std::vector<float> xs;
+    xs.reserve(points);
     for (int i = 0; i < points; ++i) {
         xs.push_back(4.0F + 106.0F * static_cast<float>(i) / (points - 1));
     }

@@ -93,6 +93,7 @@ CLI::App* addPlotCommand(CLI::App& app, PlotArguments& arguments) {
     CLI::App* command = app.add_subcommand(
         "plot", "The lengthening of the three ways against one input, drawn or as CSV");
     std::vector<std::string> names;
+    names.reserve(plot::quantities.size());
     for (const auto& info : plot::quantities) {
         names.emplace_back(info.option);
     }

@@ -28,6 +28,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (dpkg-dev) reads the programs' dynamic dependencies and writes Depends.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# kalm's pictures set their text in DejaVu Sans; without it fontconfig picks another font.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
 # The long description: CPack puts the summary line before it, indents every line and turns
 # the empty line into " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

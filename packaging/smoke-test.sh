@@ -57,7 +57,8 @@ dpkg -x "$package" "$root"
 actual=$(cd "$root" && find . -type f | sort)
 expected=$(printf '%s\n' ./usr/bin/kalm ./usr/bin/kalmen ./usr/bin/kalmir \
     ./usr/share/doc/kalm/README.md ./usr/share/doc/kalm/changelog.Debian.gz \
-    ./usr/share/doc/kalm/copyright ./usr/share/doc/kalm/docs/mounting.svg \
+    ./usr/share/doc/kalm/copyright ./usr/share/doc/kalm/docs/antenna-yagi-144.png \
+    ./usr/share/doc/kalm/docs/curves-boom.png ./usr/share/doc/kalm/docs/mounting.svg \
     ./usr/share/man/man1/kalm.1.gz ./usr/share/man/man1/kalmen.1.gz ./usr/share/man/man1/kalmir.1.gz \
     ./usr/share/man/ru/man1/kalmir.1.gz)
 [ "$actual" = "$expected" ] || fail "package files:

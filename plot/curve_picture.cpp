@@ -281,8 +281,13 @@ void drawDesignPoint(cairo_t* cr, const Frame& frame, const Curves& curves, bool
     for (Label& label : labels) {
         label.y = std::min(label.y - 6, below - 15);
         below = label.y;
+        // A square of the way's colour tells which curve the value belongs to.
+        const double square = leftSide ? x - 17 : x + 9;
+        setColour(cr, label.colour);
+        cairo_rectangle(cr, square, label.y - 8, 8, 8);
+        cairo_fill(cr);
         setColour(cr, ink);
-        showText(cr, leftSide ? x - 9 : x + 9, label.y, label.text,
+        showText(cr, leftSide ? x - 21 : x + 21, label.y, label.text,
                  {12, true, leftSide ? Align::Right : Align::Left});
     }
     if (!percent) {
@@ -294,8 +299,38 @@ void drawDesignPoint(cairo_t* cr, const Frame& frame, const Curves& curves, bool
     }
 }
 
+// Where the end distance reaches the cap, beyond which the fits see the cap instead.
+void drawCap(cairo_t* cr, const Frame& frame, const Curves& curves, bool labelled) {
+    const CurveRequest& request = curves.request;
+    const int cap = request.parameters.endDistanceCapRatio;
+    double x = 0;
+    if (request.x == Quantity::End) {
+        x = double{request.fixed.boomDiameterMm} * cap;
+    } else if (request.x == Quantity::Boom) {
+        x = double{request.fixed.endDistanceMm} / cap;
+    } else {
+        return;
+    }
+    if (!(x > frame.xMin && x < frame.xMax)) {
+        return;
+    }
+    const double px = std::round(frame.pageX(x)) + 0.5;
+    setColour(cr, rgb(150, 150, 150));
+    cairo_set_line_width(cr, 1);
+    cairo_set_dash(cr, std::array<double, 2>{1, 3}.data(), 2, 0);
+    cairo_move_to(cr, px, frame.top);
+    cairo_line_to(cr, px, frame.bottom());
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    if (labelled) {
+        setColour(cr, ink);
+        showText(cr, px + 4, frame.top + 14, "A = " + std::to_string(cap) + " D", {11});
+    }
+}
+
 void drawPanel(cairo_t* cr, const Frame& frame, const Curves& curves, bool percent) {
     drawBand(cr, frame, curves.band);
+    drawCap(cr, frame, curves, !percent);
     const QuantityInfo& x = infoOf(curves.request.x);
     drawAxes(cr, frame, percent ? "lengthening, %" : "lengthening ΔL, mm", percent,
              std::string(x.name) + ", " + std::string(x.unit));
