@@ -45,8 +45,12 @@ std::string fixedText(double value, int decimals) {
         value = 0; // no "-0.0"
     }
     std::array<char, 64> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
-                                      std::chars_format::fixed, decimals);
+    // Beyond a dozen digits either side of the point, the exponent form: 2.5e-20, 1e+38.
+    const bool plain = decimals <= 12 && std::abs(value) < 1e12;
+    const auto result = plain ? std::to_chars(text.data(), text.data() + text.size(), value,
+                                              std::chars_format::fixed, decimals)
+                              : std::to_chars(text.data(), text.data() + text.size(), value,
+                                              std::chars_format::general, 6);
     return {text.data(), result.ptr};
 }
 

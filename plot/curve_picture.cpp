@@ -241,8 +241,9 @@ void drawCurve(cairo_t* cr, const Frame& frame, const Curves& curves, std::size_
 
 // Each way's value at the design's x: a dot, and its value beside it, the labels kept apart.
 void drawDesignPoint(cairo_t* cr, const Frame& frame, const Curves& curves, bool percent) {
-    if (!curves.request.designX) {
-        return;
+    const auto& designX = curves.request.designX;
+    if (!designX || *designX < frame.xMin || *designX > frame.xMax) {
+        return; // outside the range asked for
     }
     const double x = frame.pageX(*curves.request.designX);
     setColour(cr, ink);
