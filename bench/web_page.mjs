@@ -3,7 +3,9 @@
 //   from navigation start to the first prompt drawn in the terminal, on the page's own clock
 //     (performance.now() once xterm.js has taken the first screen and a frame has passed),
 //     and as Node sees it from goto() to the prompt in the terminal's buffer;
-//   a whole pass typed key by key (2, 432, 4, 15, 30, 0 with Enter) until the program ends.
+//   a whole pass typed key by key (2, 432, 4, 15, 30, 0 with Enter) until the program ends;
+//   the last answer of a session of 50 passes (each key event runs the dialogue again from its
+//     first key, so a key costs more the longer the session).
 // Medians of RUNS runs (default 15), each in a fresh tab.
 //
 //   node bench/web_page.mjs build-web/kalm.html [RUNS]
@@ -45,9 +47,30 @@ for (let run = 0; run < runs; run++) {
   passes.push(performance.now() - typed);
   await page.close();
 }
+const lastAnswers = [];
+for (let run = 0; run < Math.min(runs, 5); run++) {
+  const page = await browser.newPage();
+  await page.goto(pageUrl(file));
+  await page.waitForFunction(() => window.kalmPage?.ready);
+  await page.keyboard.type("2");
+  await page.keyboard.press("Enter");
+  for (let pass = 0; pass < 50; pass++) {
+    for (const answer of ["432", "4", "15", "30", "1"]) {
+      await page.keyboard.type(answer);
+      await page.keyboard.press("Enter");
+    }
+  }
+  await page.keyboard.type("43");
+  const typed = performance.now();
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => window.kalmPage.rows().some((row) => row.includes("? 43")));
+  lastAnswers.push(performance.now() - typed);
+  await page.close();
+}
 await browser.close();
 
 console.log(`kalm.html: ${statSync(file).size} bytes`);
 console.log(`first prompt, page clock: ${range(pageClock)}`);
 console.log(`first prompt, from goto(): ${range(nodeClock)}`);
 console.log(`typed pass (15 keys): ${range(passes)}`);
+console.log(`Enter after 50 passes (about 750 keys): ${range(lastAnswers)}`);

@@ -11,7 +11,7 @@
       outside: "outside the recommended interval: a great error is possible",
       unreadable: "is not a number as the programs read it (digits with a point, e.g. 4.5)",
       tooLarge: "is beyond the range of the programs' numbers",
-      result: "The element must be lengthened by", ended: "The program has ended.",
+      result: "The element must be lengthened by", ended: "The program has ended: Start again runs it anew.",
       copied: "Transcript copied.", notCopied: "The transcript could not be copied.",
       dialogue: "Dialogue", calculator: "Calculator", restart: "Start again", copy: "Copy transcript",
       keys: "Enter ends an answer; Backspace or Left erases a character, Esc the whole answer; Ctrl+C ends the program.",
@@ -24,7 +24,7 @@
       outside: "вне рекомендуемого интервала: возможна большая ошибка",
       unreadable: "не число в записи программы (цифры с точкой, например 4.5)",
       tooLarge: "за пределами диапазона чисел программы",
-      result: "Вибратор следует удлинить на", ended: "Программа завершена.",
+      result: "Вибратор следует удлинить на", ended: "Программа завершена: «Начать заново» запустит её снова.",
       copied: "Протокол скопирован.", notCopied: "Протокол скопировать не удалось.",
       dialogue: "Диалог", calculator: "Калькулятор", restart: "Начать заново", copy: "Копировать протокол",
       keys: "Enter завершает ответ; Backspace или «влево» стирает символ, Esc весь ответ; Ctrl+C завершает программу.",
@@ -69,7 +69,7 @@
       term.write(bytes);
     }
     if (kalm._kalm_session_finished()) {
-      status.textContent = texts[edition].ended + " ";
+      status.textContent = texts[edition].ended;
       $("restart").classList.add("offered");
     }
   }
