@@ -115,10 +115,12 @@ CLI::App* addPlotCommand(CLI::App& app, PlotArguments& arguments) {
     command->add_option("--edition", arguments.edition, "Whose model: cap and tolerance")
         ->check(CLI::IsMember({"kalmen", "kalmir"}))
         ->capture_default_str();
-    command->add_option("--from", arguments.from,
-                        "Start of the x range (default: around the "
-                        "recommended interval)");
-    command->add_option("--to", arguments.to, "End of the x range");
+    command
+        ->add_option("--from", arguments.from,
+                     "Start of the x range (default: around the "
+                     "recommended interval)")
+        ->type_name("A");
+    command->add_option("--to", arguments.to, "End of the x range")->type_name("B");
     command->add_option("--samples", arguments.samples, "Evenly spaced samples, 2 to 100000")
         ->capture_default_str();
     command
