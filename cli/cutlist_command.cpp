@@ -17,6 +17,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace kalm::cli {
@@ -127,6 +128,13 @@ bool openDestination(const CutListArguments& arguments, Destination& destination
     return true;
 }
 
+// -o onto the design file itself would replace the design by its cut list.
+bool isTheDesign(const CutListArguments& arguments) {
+    std::error_code error;
+    return !arguments.output.empty() && arguments.design != "-" &&
+           std::filesystem::equivalent(arguments.design, arguments.output, error);
+}
+
 int statusOf(const std::vector<antenna::InputProblem>& problems) {
     for (const antenna::InputProblem& problem : problems) {
         if (!problem.fault) {
@@ -206,6 +214,12 @@ int runCutListCommand(const CutListArguments& arguments) {
     if (!design) {
         std::fprintf(stderr, "%s: error: cannot open the design file: %s\n", designName.c_str(),
                      std::strerror(errno));
+        return exitBadInput;
+    }
+    if (isTheDesign(arguments)) {
+        reportOptionProblem(fmt::format("-o {}: is the design file itself (expected another file "
+                                        "for the cut list)",
+                                        antenna::printable(arguments.output)));
         return exitBadInput;
     }
     Destination destination;

@@ -1,6 +1,7 @@
 #include "cli/kalm_cli.h"
 
 #include "antenna/editions.h"
+#include "antenna/quantity_text.h"
 #include "cli/cutlist_command.h"
 #include "cli/element_command.h"
 #if KALM_PICTURES
@@ -45,7 +46,9 @@ int runKalm(int argc, char** argv) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
             return app.exit(error);
         }
-        std::fprintf(stderr, "kalm: error: %s\nRun \"kalm --help\" for the usage.\n", error.what());
+        // The message may quote an argument: its control characters are not sent as such.
+        std::fprintf(stderr, "kalm: error: %s\nRun \"kalm --help\" for the usage.\n",
+                     antenna::printable(error.what()).c_str());
         return exitBadInput;
     }
     if (elementCommand->parsed()) {

@@ -85,6 +85,11 @@ cmp out/cut.txt "$examples/yagi-144-12el.expected.txt" || fail "-o: the file is 
 "$kalm" cutlist "$yagi" "${options[@]}" -o no/such/folder/cut.txt 2>err.txt
 [ $? -eq 2 ] && grep -q '^kalm: error: -o no/such/folder/cut.txt: cannot create a temporary file beside it: No such file or directory$' err.txt \
     || fail "-o into a missing folder: $(cat err.txt)"
+cp "$yagi" own.csv
+"$kalm" cutlist own.csv "${options[@]}" -o ./own.csv 2>err.txt
+[ $? -eq 2 ] && cmp -s own.csv "$yagi" \
+    && grep -qx 'kalm: error: -o ./own.csv: is the design file itself (expected another file for the cut list)' err.txt \
+    || fail "-o onto the design file: $(cat err.txt)"
 # Without -o nothing reaches stdout unless the whole input is good.
 [ -z "$("$kalm" cutlist bad.csv --freq 144 --boom 20 --way bonded 2>/dev/null)" ] \
     || fail "a bad input wrote a partial cut list to stdout"

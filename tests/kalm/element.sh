@@ -47,6 +47,11 @@ while IFS='|' read -r status line arguments; do
     fi
 done <<<"$cases"
 
+# An argument's control characters do not reach the terminal.
+out=$("$kalm" element --way $'\e[2J' --freq 432 --element 4 --boom 15 --end 30 2>&1)
+[ "$(head -n 1 <<<"$out")" = 'kalm: error: --way: ?[2J not in {near,insulated,bonded}' ] \
+    || { echo "FAILED: a control character in an argument: $out"; failures=$((failures + 1)); }
+
 # The text of the element's numbers: inches in, the same element as in mm.
 mm=$("$kalm" element --way insulated --freq 432 --element 4 --boom 15 --end 30 --format csv)
 inch=$("$kalm" element --way insulated --freq 432 --element 0.15748031 --boom 0.5905512 \
