@@ -106,6 +106,7 @@ package: build
 # build-windows/kalm-windows-x86_64.zip: kalmen.exe, kalmir.exe (and kalm.exe), README.txt and
 # the licence.
 windows: build
+	bash cmake/debian-source.sh libcsv $(WINDOWS_BUILD)/debian-sources/libcsv
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 		-DCMAKE_BUILD_TYPE=Release -DKALM_NATIVE_BUILD=$(abspath $(BUILD)) -DKALM_BENCH=OFF \

@@ -25,6 +25,9 @@ constexpr const char* statusFooter =
 int runKalm(int argc, char** argv) {
     CLI::App app{"kalm: how much longer each half-wave element must be on a metal boom", "kalm"};
     app.footer(statusFooter);
+    // The same options on every platform: on Windows CLI11 would also take /x for an option, and
+    // a design file such as /data/yagi.csv for one. Set before the subcommands, which copy it.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("kalm ") + std::string(kalm::version()));
     app.require_subcommand(1);
 

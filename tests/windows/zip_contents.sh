@@ -10,13 +10,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unzip -q "$zip_file" -d "$work"
 
-expected=$( (printf '%s\n' README.txt LICENSE.txt; for p in "$@"; do echo "$p.exe"; done) | sort)
+expected=$( (printf '%s\n' README.txt LICENSE.txt THIRD-PARTY.txt; for p in "$@"; do echo "$p.exe"; done) | sort)
 actual=$(cd "$work" && find . -type f | sed 's|^\./||' | sort)
 [ "$expected" = "$actual" ] || {
     echo "FAIL: the zip holds"$'\n'"$actual"$'\n'"expected"$'\n'"$expected" >&2
     exit 1
 }
-for text in README.txt LICENSE.txt; do
+for text in README.txt LICENSE.txt THIRD-PARTY.txt; do
     if grep -q $'[^\r]$\|^$' "$work/$text"; then
         echo "FAIL: $text has a line without CR LF" >&2
         exit 1
