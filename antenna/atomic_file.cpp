@@ -1,9 +1,11 @@
 #include "antenna/atomic_file.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +34,36 @@ mode_t outputMode(const std::string& path) {
 
 std::unique_ptr<AtomicOutputFile> AtomicOutputFile::create(const std::string& path,
                                                            std::string& error) {
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        std::FILE* device = std::fopen(path.c_str(), "wb");
+        if (device == nullptr) {
+            error = systemError("cannot open it for writing");
+            return nullptr;
+        }
+        std::FILE* scratch = std::tmpfile();
+        if (scratch == nullptr) {
+            error = systemError("cannot make a scratch file");
+            std::fclose(device);
+            return nullptr;
+        }
+        auto file = std::unique_ptr<AtomicOutputFile>(new AtomicOutputFile(path, "", scratch));
+        file->device_ = device;
+        return file;
+    }
+    std::error_code unresolved;
+    const std::filesystem::path named(path);
+    if (std::filesystem::is_symlink(named, unresolved)) {
+        const auto resolved = std::filesystem::weakly_canonical(named, unresolved);
+        if (!unresolved) {
+            return createBeside(resolved.string(), error);
+        }
+    }
+    return createBeside(path, error);
+}
+
+std::unique_ptr<AtomicOutputFile> AtomicOutputFile::createBeside(const std::string& path,
+                                                                 std::string& error) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -69,14 +101,25 @@ AtomicOutputFile::~AtomicOutputFile() {
 }
 
 void AtomicOutputFile::discard() {
+    if (device_ != nullptr) {
+        std::fclose(device_);
+        device_ = nullptr;
+    }
     if (stream_ != nullptr) {
         std::fclose(stream_);
         stream_ = nullptr;
-        ::unlink(temporaryPath_.c_str());
+        if (!temporaryPath_.empty()) {
+            ::unlink(temporaryPath_.c_str());
+        }
     }
 }
 
 bool AtomicOutputFile::commit(std::string& error) {
+    if (temporaryPath_.empty()) {
+        const bool copied = copyToDevice(error);
+        discard();
+        return copied;
+    }
     if (std::fflush(stream_) != 0 || ::fsync(::fileno(stream_)) != 0) {
         error = systemError("cannot write the file");
         discard();
@@ -95,6 +138,24 @@ bool AtomicOutputFile::commit(std::string& error) {
         return false;
     }
     return true;
+}
+
+bool AtomicOutputFile::copyToDevice(std::string& error) {
+    std::rewind(stream_);
+    std::array<char, std::size_t{64} * 1024> buffer{};
+    std::size_t size = 0;
+    while ((size = std::fread(buffer.data(), 1, buffer.size(), stream_)) > 0) {
+        if (std::fwrite(buffer.data(), 1, size, device_) != size) {
+            error = systemError("cannot write the file");
+            return false;
+        }
+    }
+    const bool closed = std::ferror(stream_) == 0 && std::fclose(device_) == 0;
+    device_ = nullptr;
+    if (!closed) {
+        error = systemError("cannot write the file");
+    }
+    return closed;
 }
 
 } // namespace kalm::antenna

@@ -1,7 +1,10 @@
 #pragma once
 // An output file that is written whole or not at all: the data go to a temporary file in the
 // same folder, which replaces the target only once everything is written and synced. A file
-// not committed is removed, so a failed run leaves an existing target as it was.
+// not committed is removed, so a failed run leaves an existing target as it was. A symbolic
+// link is followed: the file it names is replaced, the link stays. A target that exists but is
+// not a regular file (/dev/stdout, a FIFO) cannot be replaced: the data wait in a scratch file
+// and are copied to it at the commit.
 
 #include <cstdio>
 #include <memory>
@@ -28,11 +31,15 @@ public:
 
 private:
     AtomicOutputFile(std::string path, std::string temporaryPath, std::FILE* stream);
+    bool copyToDevice(std::string& error);
+    static std::unique_ptr<AtomicOutputFile> createBeside(const std::string& path,
+                                                          std::string& error);
     void discard();
 
     std::string path_;
-    std::string temporaryPath_;
+    std::string temporaryPath_; // empty: the target is not a regular file
     std::FILE* stream_;
+    std::FILE* device_ = nullptr; // that target, open for writing
 };
 
 } // namespace kalm::antenna

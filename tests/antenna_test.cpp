@@ -152,5 +152,27 @@ TEST_F(AtomicFileTest, CommitReplacesTheTarget) {
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 
+TEST_F(AtomicFileTest, ALinkKeepsPointingAtTheReplacedFile) {
+    const std::string target = write("cut.txt", "old\n");
+    const fs::path link = folder_ / "latest.txt";
+    fs::create_symlink("cut.txt", link);
+    std::string error;
+    auto file = AtomicOutputFile::create(link.string(), error);
+    ASSERT_TRUE(file) << error;
+    std::fputs("new\n", file->stream());
+    ASSERT_TRUE(file->commit(error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read(target), "new\n");
+}
+
+TEST(AtomicFile, ADeviceIsWrittenNotReplaced) {
+    std::string error;
+    auto file = AtomicOutputFile::create("/dev/null", error);
+    ASSERT_TRUE(file) << error;
+    std::fputs("nothing\n", file->stream());
+    ASSERT_TRUE(file->commit(error)) << error;
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 } // namespace
 } // namespace kalm::antenna

@@ -90,6 +90,13 @@ cp "$yagi" own.csv
 [ $? -eq 2 ] && cmp -s own.csv "$yagi" \
     && grep -qx 'kalm: error: -o ./own.csv: is the design file itself (expected another file for the cut list)' err.txt \
     || fail "-o onto the design file: $(cat err.txt)"
+# -o onto a file that cannot be replaced (a device, a pipe) writes into it, also whole or not
+# at all, and leaves it what it was.
+[ -z "$("$kalm" cutlist bad.csv --freq 144 --boom 20 --way bonded -o /dev/stdout 2>/dev/null)" ] \
+    || fail "-o /dev/stdout with a bad input wrote a partial cut list"
+"$kalm" cutlist "$yagi" "${options[@]}" -o /dev/stdout | cmp -s - "$examples/yagi-144-12el.expected.txt" \
+    || fail "-o /dev/stdout"
+[ -c /dev/null ] || fail "/dev/null is no longer a device"
 # Without -o nothing reaches stdout unless the whole input is good.
 [ -z "$("$kalm" cutlist bad.csv --freq 144 --boom 20 --way bonded 2>/dev/null)" ] \
     || fail "a bad input wrote a partial cut list to stdout"
