@@ -40,6 +40,16 @@ std::string utf8(char32_t character) {
 
 } // namespace
 
+Glyph glyphOf(std::string_view bytes) {
+    if (bytes.size() > Glyph::capacity) {
+        bytes = "?";
+    }
+    Glyph glyph;
+    std::copy(bytes.begin(), bytes.end(), glyph.bytes.begin());
+    glyph.length = static_cast<std::uint8_t>(bytes.size());
+    return glyph;
+}
+
 // What each code of the code page stands for: the PC glyphs below 32 and at 127, ASCII, then
 // the code page's upper half.
 std::array<char32_t, 256> codePageCharacters(CodePage codePage) {
@@ -58,7 +68,8 @@ std::array<char32_t, 256> codePageCharacters(CodePage codePage) {
 Charset builtInCharset(CodePage codePage) {
     const std::array<char32_t, 256> characters = codePageCharacters(codePage);
     Charset charset;
-    std::transform(characters.begin(), characters.end(), charset.glyphs.begin(), utf8);
+    std::transform(characters.begin(), characters.end(), charset.glyphs.begin(),
+                   [](char32_t character) { return glyphOf(utf8(character)); });
     charset.codes.reserve(characters.size());
     for (std::size_t code = 1; code < characters.size(); ++code) {
         if (!actsAsControl(static_cast<int>(code)) && !(code >= 32 && code < 127)) {

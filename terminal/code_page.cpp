@@ -103,7 +103,7 @@ void convertThroughIconv(Charset& charset, const std::array<char32_t, 256>& char
     const Iconv toLocale(encoding.c_str(), "UTF-32LE");
     for (std::size_t code = 0; code < characters.size(); ++code) {
         const std::optional<std::string> bytes = toLocale.convert(utf32(characters[code]));
-        charset.glyphs[code] = bytes && safeGlyph(*bytes) ? *bytes : std::string("?");
+        charset.glyphs[code] = glyphOf(bytes && safeGlyph(*bytes) ? *bytes : std::string("?"));
     }
     const Iconv fromLocale("UTF-32LE", encoding.c_str());
     for (int byte = 0x80; byte < 256; ++byte) {

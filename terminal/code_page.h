@@ -5,9 +5,11 @@
 #include "console/console.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,11 +20,32 @@ enum class CodePage : std::uint8_t {
     Cp866, // KALMIR
 };
 
+// The bytes that show one code, in place: a row is copied glyph by glyph without a call, and
+// the table stays small. Four bytes hold any character of the tables in the encodings of
+// locales (UTF-8 needs three, GB18030 four); one that needs more shows as "?".
+struct Glyph {
+    static constexpr std::size_t capacity = 4;
+    std::array<char, capacity> bytes{};
+    std::uint8_t length = 0;
+
+    std::string_view view() const { return {bytes.data(), length}; }
+    // Appended to strings and compared as the text it is.
+    operator std::string_view() const { return view(); }
+    const char* begin() const { return bytes.data(); }
+    const char* end() const { return bytes.data() + length; }
+    friend bool operator==(const Glyph& glyph, std::string_view text) {
+        return glyph.view() == text;
+    }
+};
+
+// The glyph of these bytes; "?" when they do not fit.
+Glyph glyphOf(std::string_view bytes);
+
 struct Charset {
     // The bytes, in the locale's encoding, that show each code. Never a control byte: the codes
     // below 32 and 127 show as the classic PC glyphs, code 0 as a blank, and a glyph the
     // encoding lacks as "?".
-    std::array<std::string, 256> glyphs;
+    std::array<Glyph, 256> glyphs;
     // The character a typed key stands for -> its code, sorted by character. Printable
     // characters only; the glyphs of the codes that act as controls (7, 9..13, 28..31) are left
     // out so that typing a "♀" never clears the screen.

@@ -16,20 +16,14 @@ bool blankCode(std::uint8_t code) {
 void writeRow(PipeWriter& w, const RowCodes& codes) {
     const auto last = std::find_if_not(codes.rbegin(), codes.rend(), blankCode);
     const auto end = last.base(); // one past the last code that is not blank
-    if (!w.glyphsFitSlots) {
-        for (auto code = codes.begin(); code != end; ++code) {
-            w.out += w.charset->glyphs[*code];
-        }
-        w.out += '\n';
-        return;
-    }
-    // Room for whole slots; each glyph's slot is copied whole, then the end moves by its size.
+    // Room for every glyph at full size; each is copied whole, then the end moves by its length.
     const std::size_t start = w.out.size();
-    w.out.resize(start + static_cast<std::size_t>(end - codes.begin() + 1) * PipeWriter::slotSize);
+    w.out.resize(start + static_cast<std::size_t>(end - codes.begin() + 1) * Glyph::capacity);
     char* at = w.out.data() + start;
     for (auto code = codes.begin(); code != end; ++code) {
-        std::memcpy(at, w.glyphSlots[*code].data(), PipeWriter::slotSize);
-        at += w.glyphSizes[*code];
+        const Glyph& glyph = w.charset->glyphs[*code];
+        std::memcpy(at, glyph.bytes.data(), Glyph::capacity);
+        at += glyph.length;
     }
     *at++ = '\n';
     w.out.resize(static_cast<std::size_t>(at - w.out.data()));
@@ -53,15 +47,6 @@ void enterRow(PipeWriter& w, const ScreenState& screen, int row) {
 }
 
 } // namespace
-
-PipeWriter::PipeWriter(const Charset& table) : charset(&table) {
-    for (std::size_t code = 0; code < glyphSlots.size(); ++code) {
-        const std::string& glyph = table.glyphs[code];
-        glyphsFitSlots = glyphsFitSlots && glyph.size() <= slotSize;
-        glyphSizes[code] = static_cast<std::uint8_t>(std::min(glyph.size(), slotSize));
-        std::copy_n(glyph.begin(), glyphSizes[code], glyphSlots[code].begin());
-    }
-}
 
 void pipeEvent(PipeWriter& w, const ScreenState& screen, const ScreenEvent& event) {
     switch (event.change) {

@@ -17,12 +17,6 @@ namespace kalm {
 // it, and no escape sequences.
 struct PipeWriter {
     const Charset* charset;
-    // The glyphs again, each in a slot of fixed size, so that a row is copied without a call
-    // per cell; used when every glyph fits its slot (UTF-8 glyphs have at most 3 bytes).
-    static constexpr std::size_t slotSize = 4;
-    std::array<std::array<char, slotSize>, 256> glyphSlots{};
-    std::array<std::uint8_t, 256> glyphSizes{};
-    bool glyphsFitSlots = true;
     int openRow = 1;             // the cursor's row, not yet written
     bool openRowWritten = false; // something was stored on it since the cursor came
     // The open row as the model holds it, kept cell by cell: a clear blanks the model before
@@ -30,7 +24,7 @@ struct PipeWriter {
     std::array<std::uint8_t, screenColumns> openRowCodes{};
     std::string out;
 
-    explicit PipeWriter(const Charset& table);
+    explicit PipeWriter(const Charset& table) : charset(&table) {}
 };
 
 void pipeEvent(PipeWriter& writer, const ScreenState& screen, const ScreenEvent& event);

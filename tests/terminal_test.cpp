@@ -25,6 +25,15 @@ namespace {
 
 using testing::ScriptedConsole;
 
+} // namespace
+
+// How a failing comparison shows a glyph.
+void PrintTo(const Glyph& glyph, std::ostream* out) {
+    *out << '"' << glyph.view() << '"';
+}
+
+namespace {
+
 const Charset& cp866Utf8() {
     static const Charset charset = makeCharset(CodePage::Cp866, "UTF-8");
     return charset;
@@ -192,7 +201,7 @@ TEST(Charset, GlyphsCarryNoControlByte) {
         for (const char* encoding : {"UTF-8", "KOI8-R", "CP866", "ISO-8859-1", "no-such-code"}) {
             const Charset charset = makeCharset(page, encoding);
             for (int code = 0; code < 256; ++code) {
-                const std::string& glyph = charset.glyphs[static_cast<std::size_t>(code)];
+                const std::string_view glyph = charset.glyphs[static_cast<std::size_t>(code)];
                 ASSERT_FALSE(glyph.empty());
                 for (const char byte : glyph) {
                     const auto b = static_cast<unsigned char>(byte);
@@ -374,15 +383,15 @@ TEST(PipeWriter, ClearKeepsWhatTheCursorRowHeld) {
     EXPECT_EQ(piped.finish(), "\nTitle\nFrequency? 47\n8\nNext\n\n");
 }
 
-TEST(PipeWriter, GlyphsOfAnyLengthAreWrittenWhole) {
-    // KOI8-R glyphs are one byte, UTF-8 ones up to three; an encoding may need more.
+TEST(PipeWriter, GlyphsOfEveryLengthAreWrittenWhole) {
+    // KOI8-R glyphs are one byte, UTF-8 ones up to three; an encoding may need four.
     Charset wide = cp866Utf8();
-    wide.glyphs['b'] = "<bbbb>";
+    wide.glyphs['b'] = glyphOf("\xf0\x9f\x98\x80");
     const Charset koi8 = makeCharset(CodePage::Cp866, "KOI8-R");
     const std::vector<std::pair<const Charset*, std::string>> cases = {
         {&cp866Utf8(), "a\xe2\x98\xba\xd0\x9f b\n"},
         {&koi8, "a?\xf0 b\n"},
-        {&wide, "a\xe2\x98\xba\xd0\x9f <bbbb>\n"},
+        {&wide, "a\xe2\x98\xba\xd0\x9f \xf0\x9f\x98\x80\n"},
     };
     for (const auto& [charset, expected] : cases) {
         PipedConsole piped({}, *charset);
@@ -390,6 +399,7 @@ TEST(PipeWriter, GlyphsOfAnyLengthAreWrittenWhole) {
         putText(piped.console, "a\x01\x8f b");
         EXPECT_EQ(piped.finish(), expected);
     }
+    EXPECT_EQ(glyphOf("<bbbb>"), "?"); // more than a glyph holds
 }
 
 TEST(PipeWriter, RowComesAgainWhenTheCursorReturnsAndLeaves) {
