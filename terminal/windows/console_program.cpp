@@ -355,6 +355,9 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
     wakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread, 0,
                     FALSE, DUPLICATE_SAME_ACCESS);
+    // A parent that ignores Ctrl+C (cmd.exe running a batch) passes that on to its children;
+    // the break key must reach this program.
+    SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(onControl, TRUE);
     s.undo.push_back([] { SetConsoleCtrlHandler(onControl, FALSE); });
     const unsigned short controlWord = x87ControlWord();
