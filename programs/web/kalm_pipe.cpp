@@ -2,11 +2,12 @@
 // page. Keys from standard input, the screen as lines on standard output:
 //
 //   node kalm-pipe.js --edition kalmen < keys > transcript
-//   node kalm-pipe.js --edition kalmir --batch OUT_DIR a.keys b.keys ...
+//   ls *.keys | node kalm-pipe.js --edition kalmir --batch OUT_DIR
 //
-// --batch runs each key file in turn and writes OUT_DIR/<name>.txt (the name without .keys),
-// so that thousands of scripts need one process. Exit status: 0, or 2 for a usage error or a
-// file that cannot be read or written (one message on stderr).
+// --batch reads the paths of key files from standard input, one a line, runs each in turn and
+// writes OUT_DIR/<name>.txt (the name without .keys), so that thousands of scripts need one
+// process (and no command line as long as their names). Exit status: 0, or 2 for a usage error
+// or a file that cannot be read or written (one message on stderr).
 #include "dialogue/dialogue.h"
 #include "dialogue/editions.h"
 #include "terminal/web/web_session.h"
@@ -35,8 +36,9 @@ struct EditionChoice {
 };
 
 int usage(const std::string& problem) {
-    std::cerr << "kalm-pipe: " << problem << "\n"
-              << "usage: kalm-pipe --edition kalmen|kalmir [--batch OUT_DIR FILE.keys...]\n";
+    std::cerr
+        << "kalm-pipe: " << problem << "\n"
+        << "usage: kalm-pipe --edition kalmen|kalmir [--batch OUT_DIR < list of .keys files]\n";
     return 2;
 }
 
@@ -89,10 +91,16 @@ int main(int argc, char** argv) {
         return usage("unknown edition \"" + args[1] + "\"");
     }
     if (args.size() >= 3) {
-        if (args[2] != "--batch" || args.size() < 4) {
+        if (args[2] != "--batch" || args.size() != 4) {
             return usage("unexpected argument \"" + args[2] + "\"");
         }
-        return runBatch(choice, args[3], {args.begin() + 4, args.end()});
+        std::vector<std::string> files;
+        for (std::string line; std::getline(std::cin, line);) {
+            if (!line.empty()) {
+                files.push_back(line);
+            }
+        }
+        return runBatch(choice, args[3], files);
     }
     const std::vector<std::uint8_t> keys = bytesOf(std::cin);
     const std::string transcript = choice.run(keys);

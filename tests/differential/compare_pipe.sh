@@ -30,7 +30,8 @@ for edition in kalmen kalmir; do
         name=$(basename "$keys" .keys)
         "$native/$edition" <"$keys" >"$work/native-$edition/$name.txt" 2>/dev/null
     done
-    node "$runner" --edition "$edition" --batch "$work/web-$edition" "$work/keys-$edition"/*.keys
+    printf '%s\n' "$work/keys-$edition"/*.keys |
+        node "$runner" --edition "$edition" --batch "$work/web-$edition"
     for transcript in "$work/native-$edition"/*.txt; do
         name=$(basename "$transcript")
         if ! cmp -s "$transcript" "$work/web-$edition/$name"; then
