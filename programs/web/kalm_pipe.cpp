@@ -64,10 +64,14 @@ int runBatch(const EditionChoice& choice, const std::string& outDir,
         }
         const std::vector<std::uint8_t> keys = bytesOf(in);
         const std::string transcript = choice.run(keys);
+        // Written whole or not at all: into a temporary file, then renamed.
         const std::string target = outDir + "/" + transcriptName(path);
-        std::ofstream out(target, std::ios::binary);
+        const std::string temporary = target + ".tmp";
+        std::ofstream out(temporary, std::ios::binary);
         out << transcript;
-        if (!out.flush()) {
+        out.close();
+        if (!out || std::rename(temporary.c_str(), target.c_str()) != 0) {
+            std::remove(temporary.c_str());
             std::cerr << "kalm-pipe: " << target << ": cannot be written\n";
             return 2;
         }
