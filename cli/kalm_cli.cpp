@@ -16,6 +16,16 @@ namespace kalm::cli {
 
 namespace {
 
+#if !KALM_PICTURES
+// Built without Cairo, which has no Windows build here: kalm plot only says so.
+#ifdef _WIN32
+constexpr const char* noPictures =
+    "not available in the Windows build (Cairo is not built for Windows)";
+#else
+constexpr const char* noPictures = "not available in this build (built without Cairo)";
+#endif
+#endif
+
 constexpr const char* statusFooter =
     "Exit status: 0 computed; 1 computed, but an input lies outside its interval and --strict "
     "was given; 2 a usage or input error; 3 an arithmetic fault.";
@@ -41,6 +51,9 @@ int runKalm(int argc, char** argv) {
     PlotArguments plot;
     CLI::App* plotCommand = addPlotCommand(app, plot);
     plotCommand->footer("Exit status: 0 drawn or written; 2 a usage or input error.");
+#else
+    CLI::App* plotCommand = app.add_subcommand("plot", std::string("Pictures: ") + noPictures);
+    plotCommand->allow_extras();
 #endif
 
     try {
@@ -63,6 +76,11 @@ int runKalm(int argc, char** argv) {
 #if KALM_PICTURES
     if (plotCommand->parsed()) {
         return runPlotCommand(plot);
+    }
+#else
+    if (plotCommand->parsed()) {
+        std::fprintf(stderr, "kalm: error: plot is %s\n", noPictures);
+        return exitBadInput;
     }
 #endif
     return exitBadInput;
