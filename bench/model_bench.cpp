@@ -63,7 +63,7 @@ void collectCalls(std::span<const FitRow> table, const ModelRatios& ratios,
     }
 }
 
-void libraryFloor(benchmark::State& state, std::int16_t method) {
+std::vector<LibraryCall> callsFor(std::int16_t method) {
     FaultState faults;
     setArithmeticMode(faults);
     DesignInputs record = inputsFor(method);
@@ -75,15 +75,36 @@ void libraryFloor(benchmark::State& state, std::int16_t method) {
     std::vector<LibraryCall> calls;
     collectCalls(fit, ratios, calls);
     collectCalls(shorteningFactorFit, ratios, calls);
+    return calls;
+}
+
+// The calls summed, so that none can be left out; a result that is not a positive number
+// means the floor timed an error path, and the benchmark says so instead of a figure.
+template <class Power>
+void floorOf(benchmark::State& state, std::int16_t method, Power power) {
+    const std::vector<LibraryCall> calls = callsFor(method);
     state.counters["calls"] = static_cast<double>(calls.size());
+    long double sum = 0;
     for (auto _ : state) {
         for (const LibraryCall& call : calls) {
-            float x = call.x;
-            benchmark::DoNotOptimize(x);
-            long double value = call.p == 0 ? logl(x) : roundedRationalPower(x, call.p, call.q);
-            benchmark::DoNotOptimize(value);
+            sum += call.p == 0 ? logl(call.x) : power(call.x, call.p, call.q);
         }
+        benchmark::DoNotOptimize(sum);
     }
+    if (!(sum > 0) || !std::isfinite(sum)) {
+        state.SkipWithError("the floor's calls did not give finite positive results");
+    }
+}
+
+// The model's own correctly rounded powers, which every platform shares.
+void libraryFloor(benchmark::State& state, std::int16_t method) {
+    floorOf(state, method, [](float x, int p, int q) { return roundedRationalPower(x, p, q); });
+}
+
+// The C library's powl for the same calls.
+void powlFloor(benchmark::State& state, std::int16_t method) {
+    floorOf(state, method,
+            [](float x, int p, int q) { return powl(x, static_cast<long double>(p) / q); });
 }
 
 void libraryCall(benchmark::State& state, std::int16_t method) {
@@ -129,12 +150,15 @@ void libraryThroughput(benchmark::State& state) {
 BENCHMARK_CAPTURE(correction, NearBoom, NearBoom);
 BENCHMARK_CAPTURE(libraryCall, NearBoom, NearBoom);
 BENCHMARK_CAPTURE(libraryFloor, NearBoom, NearBoom);
+BENCHMARK_CAPTURE(powlFloor, NearBoom, NearBoom);
 BENCHMARK_CAPTURE(correction, ThroughInsulated, ThroughInsulated);
 BENCHMARK_CAPTURE(libraryCall, ThroughInsulated, ThroughInsulated);
 BENCHMARK_CAPTURE(libraryFloor, ThroughInsulated, ThroughInsulated);
+BENCHMARK_CAPTURE(powlFloor, ThroughInsulated, ThroughInsulated);
 BENCHMARK_CAPTURE(correction, ThroughBonded, ThroughBonded);
 BENCHMARK_CAPTURE(libraryCall, ThroughBonded, ThroughBonded);
 BENCHMARK_CAPTURE(libraryFloor, ThroughBonded, ThroughBonded);
+BENCHMARK_CAPTURE(powlFloor, ThroughBonded, ThroughBonded);
 BENCHMARK(libraryThroughput)->Threads(1)->Threads(16)->UseRealTime();
 
 } // namespace
