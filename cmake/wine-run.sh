@@ -9,10 +9,12 @@ export WINEPREFIX=$1
 shift
 export WINEARCH=win64 WINEDEBUG=${KALM_WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# The prefix is set up once, under a lock, and marked ready only when wineboot's processes have
+# ended and Wine has written it (wineserver -w): no test starts a program in a prefix that is
+# still being set up, which would keep that set-up waiting for the programs.
+if [ ! -f "$WINEPREFIX/.ready" ]; then
     mkdir -p "$WINEPREFIX"
-    # One set-up at a time: tests that start together share the prefix.
-    flock "$WINEPREFIX/.lock" bash -c \
-        '[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1; wineserver -w'
+    flock "$WINEPREFIX/.lock" bash -c '[ -f "$WINEPREFIX/.ready" ] ||
+        { wineboot -i >/dev/null 2>&1; wineserver -w; touch "$WINEPREFIX/.ready"; }'
 fi
 exec wine "$@"

@@ -68,10 +68,10 @@ finished() { # status expected
 
 case $case_name in
 pass_en | pass_ru)
-    program=kalmen result="2.15 mm  (  0.66 %)"
-    [ "$case_name" = pass_ru ] && program=kalmir result="2.15 мм  ( 0.66 %)"
+    program=kalmen prompt="THE ELEMENT MOUNTING" result="2.15 mm  (  0.66 %)"
+    [ "$case_name" = pass_ru ] && program=kalmir prompt="СПОСОБ КРЕПЛЕНИЯ" result="2.15 мм  ( 0.66 %)"
     start "$program"
-    wait_for '[ -s "$work/before" ] && sleep 1' "the first probe"
+    wait_for 'screen_has "$prompt"' "the menu's question"
     answer 2 432 4 15 30
     wait_for 'screen_has "$result"' "the result: $result"
     answer 0
@@ -80,10 +80,12 @@ pass_en | pass_ru)
 editing)
     # 4321 Backspace, 9 Esc 4, 155 Left: the 432 MHz pass all the same.
     start kalmen
-    wait_for '[ -s "$work/before" ] && sleep 1' "the first probe"
+    wait_for 'screen_has "THE ELEMENT MOUNTING"' "the menu's question"
     answer 2
     keys -l 4321; keys BSpace Enter
-    keys -l 9; keys Escape; keys -l 4; keys Enter
+    # Wine's console reads the terminal's bytes: an ESC followed at once by "4" would be
+    # Alt+4 there. The pause is for Wine's decoder, not for the program.
+    keys -l 9; keys Escape; sleep 0.5; keys -l 4; keys Enter
     keys -l 155; keys Left Enter
     answer 30
     wait_for 'screen_has "2.15 mm  (  0.66 %)"' "the result of the edited answers"
