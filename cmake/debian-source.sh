@@ -12,9 +12,23 @@ dest=$(cd "$2" && pwd)
 rm -rf "$dest"
 mkdir -p "$dest/apt/lists/partial" "$dest/download"
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+# The source lists come from the same archive as the machine's own binary packages: the first
+# URI of its apt sources that serves this release.
+archive=$(
+    { cat /etc/apt/sources.list.d/*.sources 2>/dev/null || true
+      sed -nE 's/^deb +(\[[^]]*\] +)?([^ ]+) +([^ ]+).*/URIs: \2\nSuites: \3\n/p' \
+          /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true
+    } | awk -v suite="$suite" '
+        /^URIs:/ { uri = $2 }
+        /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == suite && uri != "" && !found) { print uri; found = 1 } }
+        /^$/ { uri = "" }')
+if [ -z "$archive" ]; then
+    echo "debian-source.sh: no apt source of this machine serves $suite" >&2
+    exit 1
+fi
 cat >"$dest/apt/debian-src.sources" <<SOURCES
 Types: deb-src
-URIs: http://deb.debian.org/debian
+URIs: $archive
 Suites: $suite
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
