@@ -17,14 +17,14 @@ namespace {
 
 enum class Column { Name, Length, Element, Boom, Frequency, Position, End, Way, Gap };
 
-struct ColumnSpec {
+struct ColumnEntry {
     Column column;
     std::string_view header; // as the header row names it, in any case
     std::string_view words;  // the quantity, in messages
     std::string_view option; // the option that stands in for it; empty: none
 };
 
-constexpr std::array<ColumnSpec, 9> columnSpecs{{
+constexpr std::array<ColumnEntry, 9> columnEntries{{
     {Column::Name, "name", "name", ""},
     {Column::Length, "length", "free-space length", ""},
     {Column::Element, "element", "element diameter", "--element"},
@@ -39,8 +39,8 @@ constexpr std::array<ColumnSpec, 9> columnSpecs{{
 constexpr std::string_view knownColumns =
     "name, length, element, boom, freq, position, end, way or gap";
 
-const ColumnSpec& specOf(Column column) {
-    return columnSpecs.at(static_cast<std::size_t>(column));
+const ColumnEntry& entryOf(Column column) {
+    return columnEntries.at(static_cast<std::size_t>(column));
 }
 
 std::string lowered(std::string_view text) {
@@ -52,7 +52,7 @@ std::string lowered(std::string_view text) {
 
 // Where each known column stands in the header (from 0), and how many fields a row has.
 struct Header {
-    std::array<std::optional<std::size_t>, columnSpecs.size()> index;
+    std::array<std::optional<std::size_t>, columnEntries.size()> index;
     std::size_t fieldCount = 0;
 
     const std::optional<std::size_t>& of(Column column) const {
@@ -110,21 +110,21 @@ void DesignParser::readHeader(const CsvRecord& record) {
     const std::size_t before = problems_.size();
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
         const std::string name = lowered(record.fields[i]);
-        const auto spec = std::find_if(columnSpecs.begin(), columnSpecs.end(),
-                                       [&name](const ColumnSpec& s) { return s.header == name; });
+        const auto entry = std::find_if(columnEntries.begin(), columnEntries.end(),
+                                        [&name](const ColumnEntry& s) { return s.header == name; });
         const int column = static_cast<int>(i) + 1;
-        if (spec == columnSpecs.end()) {
+        if (entry == columnEntries.end()) {
             fail(record.line, column,
                  fmt::format("unknown column \"{}\" (expected {})", printable(record.fields[i]),
                              knownColumns));
             continue;
         }
-        auto& slot = header.index.at(static_cast<std::size_t>(spec->column));
+        auto& slot = header.index.at(static_cast<std::size_t>(entry->column));
         if (slot) {
             fail(record.line, column,
                  fmt::format("column \"{}\" is given twice (expected it once; first in column "
                              "{})",
-                             spec->header, *slot + 1));
+                             entry->header, *slot + 1));
             continue;
         }
         slot = i;
@@ -157,14 +157,14 @@ void DesignParser::checkHeaderCovers(const Header& header, long line) {
     }};
     for (const auto& [column, byOption] : needed) {
         if (!header.of(column) && !byOption) {
-            const ColumnSpec& spec = specOf(column);
+            const ColumnEntry& entry = entryOf(column);
             fail(line, 0,
-                 spec.option.empty()
-                     ? fmt::format("no column {} (expected the {} of every element)", spec.header,
-                                   spec.words)
+                 entry.option.empty()
+                     ? fmt::format("no column {} (expected the {} of every element)", entry.header,
+                                   entry.words)
                      : fmt::format("no column {} and no {} (expected the column, or the option "
                                    "for every element)",
-                                   spec.header, spec.option));
+                                   entry.header, entry.option));
         }
     }
 }
@@ -179,7 +179,7 @@ const std::string* DesignParser::cell(const CsvRecord& record, Column column) co
 
 bool DesignParser::cellNumber(const CsvRecord& record, Column column, std::optional<float> fallback,
                               bool isLength, bool zeroAllowed, float& into) {
-    const ColumnSpec& spec = specOf(column);
+    const ColumnEntry& entry = entryOf(column);
     const std::string* text = cell(record, column);
     if (text == nullptr) {
         if (fallback) {
@@ -188,10 +188,10 @@ bool DesignParser::cellNumber(const CsvRecord& record, Column column, std::optio
         }
         const int at = header_->of(column) ? columnNumber(column) : 0;
         fail(record.line, at,
-             spec.option.empty()
-                 ? fmt::format("the {} is empty (expected a number)", spec.words)
-                 : fmt::format("the {} is empty and no {} gives it (expected a number)", spec.words,
-                               spec.option));
+             entry.option.empty()
+                 ? fmt::format("the {} is empty (expected a number)", entry.words)
+                 : fmt::format("the {} is empty and no {} gives it (expected a number)",
+                               entry.words, entry.option));
         return false;
     }
     const bool decimalComma = record.delimiter != ',';
@@ -206,14 +206,14 @@ bool DesignParser::cellNumber(const CsvRecord& record, Column column, std::optio
         fail(record.line, columnNumber(column),
              tooLarge ? fmt::format("{} \"{}\" is too large (expected a number below 3.4E+38 "
                                     "mm)",
-                                    spec.words, shown)
-                      : fmt::format("{} \"{}\" is not a number (expected {})", spec.words, shown,
+                                    entry.words, shown)
+                      : fmt::format("{} \"{}\" is not a number (expected {})", entry.words, shown,
                                     numberSyntax(decimalComma)));
         return false;
     }
     if (zeroAllowed ? value < 0 : !(value > 0)) {
         fail(record.line, columnNumber(column),
-             fmt::format("{} \"{}\" must be {} (expected a number {})", spec.words, shown,
+             fmt::format("{} \"{}\" must be {} (expected a number {})", entry.words, shown,
                          zeroAllowed ? "0 or more" : "above 0",
                          zeroAllowed ? "of 0 or more" : "above 0"));
         return false;
