@@ -210,6 +210,28 @@ kalm_correction correctionOf(FaultState& faults, const kalm_design& design,
     return out;
 }
 
+// A computation of the API: the inputs checked, then `compute` in the model's arithmetic,
+// with its fault returned as a status.
+template <class Result, class Compute>
+kalm_status checkedComputation(const kalm_design* design, const kalm_parameters* parameters,
+                               Result* result, const char* resultName, kalm_error* error,
+                               Compute compute) {
+    if (const std::optional<Refusal> refusal = refusalOf(design, parameters)) {
+        return refuse(error, *refusal);
+    }
+    if (result == nullptr) {
+        return refuse(error, {resultName, "a place for the result, not a null pointer"});
+    }
+    FaultState faults;
+    const ArithmeticScope scope(faults);
+    try {
+        *result = compute(faults);
+    } catch (const RunTimeError& fault) {
+        return faulted(error, fault);
+    }
+    return KALM_OK;
+}
+
 } // namespace
 
 } // namespace kalm
@@ -226,40 +248,17 @@ kalm_parameters kalm_kalmir_parameters(void) {
 
 kalm_status kalm_check(const kalm_design* design, const kalm_parameters* parameters,
                        kalm_intervals* intervals, kalm_error* error) {
-    using namespace kalm;
-    if (const std::optional<Refusal> refusal = refusalOf(design, parameters)) {
-        return refuse(error, *refusal);
-    }
-    if (intervals == nullptr) {
-        return refuse(error, {"intervals", "a place for the result, not a null pointer"});
-    }
-    FaultState faults;
-    const ArithmeticScope scope(faults);
-    try {
-        *intervals = intervalsOf(faults, *design, parameters->interval_tolerance_mm);
-    } catch (const RunTimeError& fault) {
-        return faulted(error, fault);
-    }
-    return KALM_OK;
+    return kalm::checkedComputation(
+        design, parameters, intervals, "intervals", error, [&](kalm::FaultState& faults) {
+            return kalm::intervalsOf(faults, *design, parameters->interval_tolerance_mm);
+        });
 }
 
 kalm_status kalm_correct(const kalm_design* design, const kalm_parameters* parameters,
                          kalm_correction* correction, kalm_error* error) {
-    using namespace kalm;
-    if (const std::optional<Refusal> refusal = refusalOf(design, parameters)) {
-        return refuse(error, *refusal);
-    }
-    if (correction == nullptr) {
-        return refuse(error, {"correction", "a place for the result, not a null pointer"});
-    }
-    FaultState faults;
-    const ArithmeticScope scope(faults);
-    try {
-        *correction = correctionOf(faults, *design, *parameters);
-    } catch (const RunTimeError& fault) {
-        return faulted(error, fault);
-    }
-    return KALM_OK;
+    return kalm::checkedComputation(
+        design, parameters, correction, "correction", error,
+        [&](kalm::FaultState& faults) { return kalm::correctionOf(faults, *design, *parameters); });
 }
 
 kalm_status kalm_parse_quantity(const char* text, size_t length, float* value, kalm_error* error) {

@@ -4,13 +4,12 @@
 
 #include "terminal/terminal.h"
 
-#include "console/program_end.h"
-#include "model/fault.h"
 #include "terminal/bounded_write.h"
 #include "terminal/break_flag.h"
 #include "terminal/fatal_signals.h"
 #include "terminal/key_decoder.h"
 #include "terminal/key_reader.h"
+#include "terminal/program_body.h"
 #include "terminal/screen_sink.h"
 #include "terminal/terminal_output.h"
 
@@ -18,7 +17,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <optional>
 #include <poll.h>
 #include <span>
@@ -408,24 +406,7 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
         observe(s, screen, event);
     };
 
-    setArithmeticMode(s.console.faults);
-    int status = 0;
-    const char* problem = nullptr;
-    std::string detail;
-    try {
-        body(s.console);
-    } catch (const ProgramEnd&) {
-    } catch (const RunTimeError& error) {
-        problem = "run-time error left unreported";
-        detail = "code " + std::to_string(static_cast<int>(error.code)) + " at " +
-                 std::to_string(error.location);
-    } catch (const std::exception& error) {
-        problem = "unexpected error";
-        detail = error.what();
-    } catch (...) {
-        problem = "unexpected error";
-        detail = "unknown exception";
-    }
+    const BodyOutcome outcome = runBody(s.console, body);
 
     s.sink.finish(s.console.screen);
     leaveTerminal(s);
@@ -433,11 +414,12 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
     if (s.outputFd != STDOUT_FILENO) {
         close(s.outputFd);
     }
-    if (problem != nullptr) {
-        std::fprintf(stderr, "%s: %s: %s\n", programName(), problem, detail.c_str());
-        status = 1;
+    if (outcome.problem != nullptr) {
+        std::fprintf(stderr, "%s: %s: %s\n", programName(), outcome.problem,
+                     outcome.detail.c_str());
+        return 1;
     }
-    return status;
+    return 0;
 }
 
 } // namespace kalm

@@ -13,16 +13,14 @@
 
 #include "terminal/terminal.h"
 
-#include "console/program_end.h"
-#include "model/fault.h"
 #include "terminal/key_decoder.h"
+#include "terminal/program_body.h"
 #include "terminal/screen_sink.h"
 #include "terminal/windows/console_keys.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -376,34 +374,18 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
         observe(s, screen, event);
     };
 
-    setArithmeticMode(s.console.faults);
-    int status = 0;
-    const char* problem = nullptr;
-    std::string detail;
-    try {
-        body(s.console);
-    } catch (const ProgramEnd&) {
-    } catch (const RunTimeError& error) {
-        problem = "run-time error left unreported";
-        detail = "code " + std::to_string(static_cast<int>(error.code)) + " at " +
-                 std::to_string(error.location);
-    } catch (const std::exception& error) {
-        problem = "unexpected error";
-        detail = error.what();
-    } catch (...) {
-        problem = "unexpected error";
-        detail = "unknown exception";
-    }
+    const BodyOutcome outcome = runBody(s.console, body);
 
     s.sink.finish(s.console.screen);
     send(s, s.sink.pending());
     leaveConsole(s);
     activeSession = nullptr;
-    if (problem != nullptr) {
-        std::fprintf(stderr, "%s: %s: %s\n", programName().c_str(), problem, detail.c_str());
-        status = 1;
+    if (outcome.problem != nullptr) {
+        std::fprintf(stderr, "%s: %s: %s\n", programName().c_str(), outcome.problem,
+                     outcome.detail.c_str());
+        return 1;
     }
-    return status;
+    return 0;
 }
 
 } // namespace kalm

@@ -1,0 +1,28 @@
+#include "terminal/program_body.h"
+
+#include "console/program_end.h"
+#include "model/fault.h"
+
+#include <exception>
+
+namespace kalm {
+
+BodyOutcome runBody(Console& console, const std::function<void(Console&)>& body) {
+    setArithmeticMode(console.faults);
+    try {
+        body(console);
+    } catch (const ProgramEnd&) {
+        return {};
+    } catch (const RunTimeError& error) {
+        return {"run-time error left unreported", "code " +
+                                                      std::to_string(static_cast<int>(error.code)) +
+                                                      " at " + std::to_string(error.location)};
+    } catch (const std::exception& error) {
+        return {"unexpected error", error.what()};
+    } catch (...) {
+        return {"unexpected error", "unknown exception"};
+    }
+    return {};
+}
+
+} // namespace kalm

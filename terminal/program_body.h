@@ -1,0 +1,20 @@
+#pragma once
+// The program's body, run the same way by every back end: its end through endProgram is the
+// normal end; a fault that escaped its report or any other exception is a problem that the
+// back end names on stderr, once the terminal is back, with status 1.
+
+#include "console/console.h"
+
+#include <functional>
+#include <string>
+
+namespace kalm {
+
+struct BodyOutcome {
+    const char* problem = nullptr; // nullptr: the program ended normally
+    std::string detail;
+};
+
+BodyOutcome runBody(Console& console, const std::function<void(Console&)>& body);
+
+} // namespace kalm
