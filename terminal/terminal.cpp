@@ -176,7 +176,11 @@ void enterTerminal(Session& s) {
         send(s, setup);
         s.undo.push_back([&s] {
             // CAN ends a sequence that output given up on may have cut short.
-            std::string restore = (s.outputCut ? "\x18" : "") + s.sink.leave(s.console.screen);
+            std::string restore;
+            if (s.outputCut) {
+                restore += '\x18';
+            }
+            restore += s.sink.leave(s.console.screen);
             send(s, restore);
             s.outputCut = false; // a resume repaints the whole screen
         });
