@@ -1,6 +1,7 @@
 #include "console/numeric_field.h"
 
 #include "model/decimal_text.h"
+#include "model/text_cursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,36 +12,14 @@ namespace kalm {
 
 namespace {
 
-// Reads the codes of a LineBuffer from its read position; never moves back, never past the end.
-struct FieldCursor {
-    const LineBuffer& line;
-    int position;
-    int end;
-
-    bool atEnd() const { return position >= end; }
-    int peek() const { return atEnd() ? -1 : line.codes[static_cast<std::size_t>(position)]; }
-    void advance() { ++position; }
-    bool take(int code) {
-        if (peek() == code) {
-            advance();
-            return true;
-        }
-        return false;
-    }
-};
-
 bool isBlank(int code) {
     return code == ' ' || code == '\t' || code == '\n';
 }
 
-void skipBlanks(FieldCursor& cursor) {
+void skipBlanks(TextCursor& cursor) {
     while (isBlank(cursor.peek())) {
         cursor.advance();
     }
-}
-
-bool isDecimalDigit(int code) {
-    return code >= '0' && code <= '9';
 }
 
 // 0-9 and A-Z (either case) as 0..35; -1 for anything else.
@@ -58,7 +37,7 @@ int digitValue(int code) {
 }
 
 // "&" [B|H|O|Q] digits-of-the-radix, the "&" already taken. &HFFFF -> -1, &H10000 -> 0, &9 -> 0.
-Extended readRadixField(FieldCursor& cursor) {
+Extended readRadixField(TextCursor& cursor) {
     int radix = 8;
     switch (cursor.peek()) {
     case 'B':
@@ -100,12 +79,9 @@ Extended readRadixField(FieldCursor& cursor) {
 }
 
 // A decimal number from the cursor on; 0 when its text is not a valid number.
-Extended readDecimalField(FieldCursor& cursor) {
-    const auto* codes = reinterpret_cast<const char*>(cursor.line.codes.data());
-    const std::string_view rest(codes + cursor.position,
-                                static_cast<std::size_t>(cursor.end - cursor.position));
-    const DecimalScan scan = scanDecimal(rest);
-    cursor.position += static_cast<int>(scan.length);
+Extended readDecimalField(TextCursor& cursor) {
+    const DecimalScan scan = scanDecimal(cursor.text.substr(cursor.position));
+    cursor.position += scan.length;
     return scan.value;
 }
 
@@ -116,7 +92,10 @@ Extended readNumericField(LineBuffer& line) {
     if (line.readPosition >= end) {
         return 0;
     }
-    FieldCursor cursor{line, std::max(line.readPosition, 0), end};
+    // The codes typed, up to the end of the line: a field never reads past them.
+    const std::string_view codes(reinterpret_cast<const char*>(line.codes.data()),
+                                 static_cast<std::size_t>(end));
+    TextCursor cursor{codes, static_cast<std::size_t>(std::max(line.readPosition, 0))};
     skipBlanks(cursor);
     Extended value = 0;
     if (cursor.take('&')) {
@@ -128,7 +107,7 @@ Extended readNumericField(LineBuffer& line) {
     if (cursor.take(',')) {
         skipBlanks(cursor);
     }
-    line.readPosition = cursor.position;
+    line.readPosition = static_cast<int>(cursor.position);
     return value;
 }
 

@@ -1,5 +1,7 @@
 #include "model/decimal_text.h"
 
+#include "model/text_cursor.h"
+
 #include "model/rounded_power.h"
 
 #include <cstdint>
@@ -19,28 +21,6 @@ Extended scaleByPowerOfTen(std::uint64_t mantissa, int exponent) {
     const Extended m = static_cast<Extended>(mantissa); // exact: at most 18 digits
     const Extended power = roundedPowerOfTen(exponent < 0 ? -exponent : exponent);
     return exponent < 0 ? m / power : m * power;
-}
-
-// Reads characters of a text from the front; never moves back, never past the end.
-struct TextCursor {
-    std::string_view text;
-    std::size_t position = 0;
-
-    int peek() const {
-        return position < text.size() ? static_cast<unsigned char>(text[position]) : -1;
-    }
-    void advance() { ++position; }
-    bool take(int code) {
-        if (peek() == code) {
-            advance();
-            return true;
-        }
-        return false;
-    }
-};
-
-bool isDecimalDigit(int code) {
-    return code >= '0' && code <= '9';
 }
 
 bool takeSign(TextCursor& cursor) {
