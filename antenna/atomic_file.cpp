@@ -114,6 +114,15 @@ void AtomicOutputFile::discard() {
     }
 }
 
+void AtomicOutputFile::startWriteBack() {
+#if defined(__linux__)
+    // A failure here is the commit's to report: its flush and sync fail the same way.
+    if (!temporaryPath_.empty() && stream_ != nullptr && std::fflush(stream_) == 0) {
+        ::sync_file_range(::fileno(stream_), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+#endif
+}
+
 bool AtomicOutputFile::commit(std::string& error) {
     if (temporaryPath_.empty()) {
         const bool copied = copyToDevice(error);

@@ -25,6 +25,10 @@ public:
     std::FILE* stream() const { return stream_; }
     const std::string& path() const { return path_; }
 
+    // Starts the disk writing what the stream holds so far, without waiting for it, so that
+    // the sync of the commit has little left to wait for. For a large file, every few MiB.
+    void startWriteBack();
+
     // Flushes, syncs and closes the temporary file and renames it to the target; false, with
     // `error` set and the temporary file removed, when any step fails.
     bool commit(std::string& error);

@@ -6,8 +6,6 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <iterator>
 
 namespace kalm::antenna {
@@ -16,12 +14,16 @@ namespace {
 
 using Kind = FieldValue::Kind;
 
-std::string trimmed(std::string_view text) {
+bool blank(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) {
         return {};
     }
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 FieldValue number(float value) {
@@ -42,10 +44,10 @@ FieldValue length(float valueMm, const Presentation& shown) {
     return number(fromMillimetres(valueMm, shown.unit));
 }
 
-FieldValue text(std::string value) {
+FieldValue text(std::string_view value) {
     FieldValue field;
     field.kind = Kind::Text;
-    field.text = std::move(value);
+    field.text = value;
     return field;
 }
 
@@ -56,13 +58,34 @@ FieldValue boolean(bool value) {
     return field;
 }
 
+FieldValue shownAs(ShownForm form, std::string_view pattern, double value) {
+    FieldValue field;
+    field.kind = Kind::Shown;
+    field.form = form;
+    field.text = pattern;
+    field.number = value;
+    return field;
+}
+
+// A length through `pattern` (empty: a length the dialogue does not show).
+FieldValue shownLengthValue(std::string_view pattern, float valueMm, const Presentation& shown) {
+    if (shown.unit == LengthUnit::Inch) {
+        return shownAs(ShownForm::ThreeDecimals, {}, fromMillimetres(valueMm, LengthUnit::Inch));
+    }
+    return shownAs(pattern.empty() ? ShownForm::TwoDecimals : ShownForm::Pattern, pattern, valueMm);
+}
+
+FieldValue shownPercentValue(double percent, const Presentation& shown) {
+    return shownAs(ShownForm::Pattern, shown.edition.percentPattern, percent);
+}
+
 FieldValue bound(const std::optional<float>& valueMm, const Presentation& shown) {
     return valueMm ? length(*valueMm, shown) : FieldValue{};
 }
 
 FieldValue boundText(const std::optional<float>& valueMm, std::string_view pattern,
                      const Presentation& shown) {
-    return valueMm ? text(shownLength(pattern, *valueMm, shown)) : FieldValue{};
+    return valueMm ? shownLengthValue(pattern, *valueMm, shown) : FieldValue{};
 }
 
 const Edition& of(const Presentation& shown) {
@@ -76,9 +99,7 @@ bool near(const CutListRow& row) {
 const std::array<FieldColumn, 34> columns{{
     {"name", true, [](const CutListRow& r, const Presentation&) { return text(r.element.name); }},
     {"way", false,
-     [](const CutListRow& r, const Presentation&) {
-         return text(std::string(wordOf(r.element.design.way)));
-     }},
+     [](const CutListRow& r, const Presentation&) { return text(wordOf(r.element.design.way)); }},
     {"frequency_mhz", false,
      [](const CutListRow& r, const Presentation&) {
          return number(r.element.design.frequencyMHz);
@@ -113,7 +134,7 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"lengthening_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return text(shownLength(of(s).lengtheningPattern, r.correction.lengtheningMm, s));
+         return shownLengthValue(of(s).lengtheningPattern, r.correction.lengtheningMm, s);
      }},
     {"lengthening_percent", false,
      [](const CutListRow& r, const Presentation&) {
@@ -121,13 +142,13 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"lengthening_percent_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return text(shownPercent(r.correction.lengtheningPercent, s));
+         return shownPercentValue(r.correction.lengtheningPercent, s);
      }},
     {"cut_length", true,
      [](const CutListRow& r, const Presentation& s) { return length(r.cutLengthMm, s); }},
     {"cut_length_text", true,
      [](const CutListRow& r, const Presentation& s) {
-         return text(shownLength({}, r.cutLengthMm, s));
+         return shownLengthValue({}, r.cutLengthMm, s);
      }},
     {"end_distance_used", false,
      [](const CutListRow& r, const Presentation& s) {
@@ -203,9 +224,7 @@ const std::array<FieldColumn, 34> columns{{
      [](const CutListRow& r, const Presentation&) {
          FieldValue list;
          list.kind = Kind::List;
-         for (const Dimension dimension : r.outside) {
-             list.items.push_back(namesOf(dimension).field);
-         }
+         list.items = r.outside;
          return list;
      }},
 }};
@@ -216,7 +235,7 @@ std::span<const FieldColumn> fieldColumns() {
     return columns;
 }
 
-void appendNumber(std::string& out, const FieldValue& value) {
+void appendNumber(TextBuffer& out, const FieldValue& value) {
     if (value.kind == Kind::Float) {
         fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}"),
                        static_cast<float>(value.number));
@@ -225,32 +244,45 @@ void appendNumber(std::string& out, const FieldValue& value) {
     }
 }
 
-const std::string& ShownTextCache::text(std::string_view pattern, double value) {
-    // A float's double has 29 low zero bits: the product's high bits mix them all in.
-    const std::uint64_t key = std::bit_cast<std::uint64_t>(value) ^
-                              reinterpret_cast<std::uintptr_t>(pattern.data());
-    const std::size_t slot = (key * 0x9E3779B97F4A7C15ULL) >> 58U;
-    Entry& entry = entries_.at(slot);
-    if (entry.pattern != pattern.data() || entry.value != value || entry.text.empty()) {
-        entry.pattern = pattern.data();
-        entry.value = value;
-        entry.text = trimmed(formatUsing(pattern, value));
+void appendShown(TextBuffer& out, const FieldValue& value) {
+    switch (value.form) {
+    case ShownForm::ThreeDecimals:
+        fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:.3f}"),
+                       static_cast<float>(value.number));
+        return;
+    case ShownForm::TwoDecimals: {
+        std::array<char, 48> digits{};
+        const char* end = writeTwoDecimals(static_cast<float>(value.number), digits.data());
+        out.append(digits.data(), end);
+        return;
     }
-    return entry.text;
+    case ShownForm::Pattern:
+        break;
+    }
+    const FieldPattern field = parseFieldPattern(value.text);
+    // The padding, and a prefix and suffix of blanks, are not part of the text.
+    if (blank(field.prefix) && blank(field.suffix)) {
+        std::array<char, 16> digits{};
+        if (const char* end = writeTwoDecimalField(field, value.number, digits.data())) {
+            out.append(digits.data(), end);
+            return;
+        }
+    }
+    const std::string text = formatUsing(value.text, value.number);
+    const std::string_view shown = trimmed(text);
+    out.append(shown.data(), shown.data() + shown.size());
 }
 
 std::string shownLength(std::string_view pattern, float valueMm, const Presentation& shown) {
-    if (shown.unit == LengthUnit::Inch) {
-        return fmt::format(FMT_COMPILE("{:.3f}"), fromMillimetres(valueMm, LengthUnit::Inch));
-    }
-    if (pattern.empty()) {
-        return fmt::format(FMT_COMPILE("{:.2f}"), valueMm);
-    }
-    return shown.cache->text(pattern, valueMm);
+    TextBuffer text;
+    appendShown(text, shownLengthValue(pattern, valueMm, shown));
+    return fmt::to_string(text);
 }
 
 std::string shownPercent(double percent, const Presentation& shown) {
-    return shown.cache->text(shown.edition.percentPattern, percent);
+    TextBuffer text;
+    appendShown(text, shownPercentValue(percent, shown));
+    return fmt::to_string(text);
 }
 
 } // namespace kalm::antenna

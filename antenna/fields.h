@@ -6,8 +6,8 @@
 #include "antenna/quantity_text.h"
 #include "dialogue/edition.h"
 
-#include <array>
-#include <memory>
+#include <fmt/format.h>
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,42 +15,42 @@
 
 namespace kalm::antenna {
 
-// The last texts of the dialogue's field patterns, by pattern and value: on an antenna the
-// frequency and the boom are the same for every element, and so are most bounds.
-class ShownTextCache {
-public:
-    const std::string& text(std::string_view pattern, double value);
-
-private:
-    struct Entry {
-        const char* pattern = nullptr;
-        double value = 0;
-        std::string text;
-    };
-    std::array<Entry, 64> entries_;
-};
-
 // How values are shown: the edition's field patterns for the two-decimal texts, the unit of
-// every length. One Presentation (and its copies) serves one thread.
+// every length.
 struct Presentation {
     const Edition& edition;
     std::string_view editionName; // "kalmen", "kalmir"
     LengthUnit unit = LengthUnit::Millimetre;
     int endDistanceCapRatio = 0; // boom diameters, for the table's note on capped rows
-    std::shared_ptr<ShownTextCache> cache = std::make_shared<ShownTextCache>();
 };
 
+// How a two-decimal text is made from its value.
+enum class ShownForm {
+    Pattern,       // through the dialogue's field pattern, without the padding: 2.07
+    TwoDecimals,   // a length in mm that has no pattern in the dialogue: 983.57
+    ThreeDecimals, // any length in inches, since the patterns are made for mm: 38.723
+};
+
+// A field's value. The texts it views belong to the row it was taken from, or are fixed
+// words; it is read before the row changes.
 struct FieldValue {
-    enum class Kind { Absent, Float, Double, Text, Boolean, List };
+    enum class Kind { Absent, Float, Double, Text, Shown, Boolean, List };
     Kind kind = Kind::Absent;
-    double number = 0;                   // Float (exactly a float) and Double
-    std::string text;                    // a Text
+    double number = 0;                   // Float (exactly a float), Double, Shown's value
+    std::string_view text;               // a Text; a Shown's pattern
+    ShownForm form = ShownForm::Pattern; // a Shown
     bool truth = false;                  // a Boolean
-    std::vector<std::string_view> items; // a List's items
+    std::span<const Dimension> items;    // a List's items, by their field names
 };
 
-// A number in its shortest round-trip text, appended: 2.15f -> "2.15".
-void appendNumber(std::string& out, const FieldValue& value);
+// What the writers append to: {fmt}'s growing buffer, whose first 500 characters are inline.
+using TextBuffer = fmt::memory_buffer;
+
+// A number in its shortest round-trip text: 2.15f -> "2.15".
+void appendNumber(TextBuffer& out, const FieldValue& value);
+
+// A Shown value's two-decimal text: 2.0744653 through " ###.##" -> "2.07".
+void appendShown(TextBuffer& out, const FieldValue& value);
 
 struct FieldColumn {
     std::string_view name;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <span>
 
 namespace kalm::antenna {
 
@@ -17,22 +19,35 @@ bool wanted(const FieldColumn& column, bool cutList) {
     return cutList || !column.cutListOnly;
 }
 
-void appendCsvText(std::string& out, const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        out += c;
-        if (c == '"') {
-            out += '"';
-        }
-    }
-    out += '"';
+void appendText(TextBuffer& out, std::string_view text) {
+    out.append(text.data(), text.data() + text.size());
 }
 
-void appendCsvField(std::string& out, const FieldValue& value) {
+void appendCsvText(TextBuffer& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        appendText(out, text);
+        return;
+    }
+    out.push_back('"');
+    for (const char c : text) {
+        out.push_back(c);
+        if (c == '"') {
+            out.push_back('"');
+        }
+    }
+    out.push_back('"');
+}
+
+void appendList(TextBuffer& out, const FieldValue& value) {
+    for (std::size_t i = 0; i < value.items.size(); ++i) {
+        if (i > 0) {
+            out.push_back(' ');
+        }
+        appendText(out, namesOf(value.items[i]).field);
+    }
+}
+
+void appendCsvField(TextBuffer& out, const FieldValue& value) {
     switch (value.kind) {
     case Kind::Absent:
         break;
@@ -43,14 +58,14 @@ void appendCsvField(std::string& out, const FieldValue& value) {
     case Kind::Text:
         appendCsvText(out, value.text);
         break;
+    case Kind::Shown:
+        appendShown(out, value); // digits, a point, signs, "%", "E": nothing to quote
+        break;
     case Kind::Boolean:
-        out += value.truth ? "true" : "false";
+        appendText(out, value.truth ? "true" : "false");
         break;
     case Kind::List:
-        for (std::size_t i = 0; i < value.items.size(); ++i) {
-            out += i == 0 ? "" : " ";
-            out += value.items[i];
-        }
+        appendList(out, value);
         break;
     }
 }
@@ -66,24 +81,28 @@ std::string csvHeader(bool cutList) {
     return line + "\n";
 }
 
-void appendCsvRow(std::string& line, const CutListRow& row, const Presentation& shown,
-                  bool cutList) {
+void appendCsvRow(TextBuffer& line, const CutListRow& row, const Presentation& shown, bool cutList,
+                  RepeatedCells& repeated) {
+    const std::span<const FieldColumn> columns = fieldColumns();
     bool first = true;
-    for (const FieldColumn& column : fieldColumns()) {
-        if (wanted(column, cutList)) {
-            line += first ? "" : ",";
-            appendCsvField(line, column.value(row, shown));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (wanted(columns[i], cutList)) {
+            if (!first) {
+                line.push_back(',');
+            }
+            repeated.append(line, i, columns[i].value(row, shown));
             first = false;
         }
     }
-    line += '\n';
+    line.push_back('\n');
 }
 
 // A number goes into JSON with the digits of its shortest text: an integer as such, any other
 // through the double nearest that text, which prints back as the same digits.
 Json jsonNumber(const FieldValue& value) {
-    std::string text;
-    appendNumber(text, value);
+    TextBuffer buffer;
+    appendNumber(buffer, value);
+    const std::string text = fmt::to_string(buffer);
     if (text.find_first_of(".eEn") == std::string::npos && text.size() < 16) {
         return std::stoll(text);
     }
@@ -98,13 +117,18 @@ Json jsonValue(const FieldValue& value) {
     case Kind::Double:
         return jsonNumber(value);
     case Kind::Text:
-        return value.text;
+        return std::string(value.text);
+    case Kind::Shown: {
+        TextBuffer text;
+        appendShown(text, value);
+        return fmt::to_string(text);
+    }
     case Kind::Boolean:
         return value.truth;
     case Kind::List: {
         Json list = Json::array();
-        for (const std::string_view item : value.items) {
-            list.push_back(item);
+        for (const Dimension item : value.items) {
+            list.push_back(namesOf(item).field);
         }
         return list;
     }
@@ -272,9 +296,10 @@ std::string tableText(const std::vector<CutListRow>& rows, const Presentation& s
 std::string elementReport(const CutListRow& row, const Presentation& shown, OutputFormat format) {
     switch (format) {
     case OutputFormat::Csv: {
-        std::string text = csvHeader(false);
-        appendCsvRow(text, row, shown, false);
-        return text;
+        TextBuffer text;
+        RepeatedCells repeated;
+        appendCsvRow(text, row, shown, false, repeated);
+        return csvHeader(false) + fmt::to_string(text);
     }
     case OutputFormat::Json: {
         Json object = documentHead(shown);
@@ -288,6 +313,33 @@ std::string elementReport(const CutListRow& row, const Presentation& shown, Outp
     return elementText(row, shown);
 }
 
+void RepeatedCells::append(TextBuffer& out, std::size_t column, const FieldValue& value) {
+    const bool numeric =
+        value.kind == Kind::Float || value.kind == Kind::Double || value.kind == Kind::Shown;
+    if (!numeric || column >= cells_.size()) {
+        appendCsvField(out, value);
+        return;
+    }
+    Cell& cell = cells_.at(column);
+    const auto bits = std::bit_cast<std::uint64_t>(value.number);
+    if (cell.kind == value.kind && cell.bits == bits && cell.form == value.form &&
+        cell.pattern == value.text.data()) {
+        out.append(cell.text.data(), cell.text.data() + cell.size);
+        return;
+    }
+    const std::size_t start = out.size();
+    appendCsvField(out, value);
+    const std::size_t size = out.size() - start;
+    if (size <= cell.text.size()) {
+        std::copy_n(out.data() + start, size, cell.text.data());
+        cell.size = size;
+        cell.kind = value.kind;
+        cell.bits = bits;
+        cell.form = value.form;
+        cell.pattern = value.text.data();
+    }
+}
+
 std::string summaryLine(const CutListSummary& summary) {
     const char* noun = summary.elements == 1 ? "element" : "elements";
     if (summary.outside == 0) {
@@ -297,8 +349,9 @@ std::string summaryLine(const CutListSummary& summary) {
                        summary.outside);
 }
 
-CutListWriter::CutListWriter(std::FILE* out, OutputFormat format, const Presentation& shown)
-    : out_(out), format_(format), shown_(shown) {
+CutListWriter::CutListWriter(std::FILE* out, OutputFormat format, const Presentation& shown,
+                             std::function<void()> afterMebibyte)
+    : out_(out), format_(format), shown_(shown), afterMebibyte_(std::move(afterMebibyte)) {
     if (format_ == OutputFormat::Csv) {
         put(csvHeader(true));
     } else if (format_ == OutputFormat::Json) {
@@ -309,9 +362,10 @@ CutListWriter::CutListWriter(std::FILE* out, OutputFormat format, const Presenta
 
 void CutListWriter::add(const CutListRow& row) {
     if (format_ == OutputFormat::Csv) {
-        line_.clear();
-        appendCsvRow(line_, row, shown_, true);
-        put(line_);
+        appendCsvRow(pending_, row, shown_, true, repeated_);
+        if (pending_.size() >= flushSize) {
+            flush();
+        }
     } else if (format_ == OutputFormat::Json) {
         put((summary_.elements == 0 ? "" : ",\n") + dumped(jsonRow(row, shown_, true), -1));
     } else {
@@ -322,6 +376,7 @@ void CutListWriter::add(const CutListRow& row) {
 }
 
 bool CutListWriter::finish() {
+    flush();
     if (format_ == OutputFormat::Json) {
         put(fmt::format("\n],\"element_count\":{},\"outside_count\":{}}}\n", summary_.elements,
                         summary_.outside));
@@ -331,10 +386,20 @@ bool CutListWriter::finish() {
     return !failed_ && std::fflush(out_) == 0;
 }
 
-void CutListWriter::put(const std::string& text) {
+void CutListWriter::put(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) {
         failed_ = true;
     }
+    sinceMebibyte_ += text.size();
+    if (sinceMebibyte_ >= mebibyte && afterMebibyte_) {
+        afterMebibyte_();
+        sinceMebibyte_ = 0;
+    }
+}
+
+void CutListWriter::flush() {
+    put({pending_.data(), pending_.size()});
+    pending_.clear();
 }
 
 } // namespace kalm::antenna

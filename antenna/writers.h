@@ -6,8 +6,12 @@
 #include "antenna/cut_list.h"
 #include "antenna/fields.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kalm::antenna {
@@ -25,23 +29,52 @@ struct CutListSummary {
 
 std::string summaryLine(const CutListSummary& summary);
 
+// The last text of each numeric column of the CSV form: on an antenna the frequency, the boom,
+// the wavelength and most bounds are the same from element to element, and a text of the same
+// value (the same bits, the same form) is copied instead of made again.
+class RepeatedCells {
+public:
+    void append(TextBuffer& out, std::size_t column, const FieldValue& value);
+
+private:
+    struct Cell {
+        FieldValue::Kind kind = FieldValue::Kind::Absent; // Absent: nothing kept yet
+        std::uint64_t bits = 0;
+        ShownForm form = ShownForm::Pattern;
+        const char* pattern = nullptr;
+        std::array<char, 48> text{};
+        std::size_t size = 0;
+    };
+    std::array<Cell, 40> cells_;
+};
+
 class CutListWriter {
 public:
-    CutListWriter(std::FILE* out, OutputFormat format, const Presentation& shown);
+    // `afterMebibyte`, when given, is called after each MiB that goes out.
+    CutListWriter(std::FILE* out, OutputFormat format, const Presentation& shown,
+                  std::function<void()> afterMebibyte = {});
     void add(const CutListRow& row);
     // Writes what is left (the table, the JSON tail); false when a write failed.
     bool finish();
     const CutListSummary& summary() const { return summary_; }
 
 private:
-    void put(const std::string& text);
+    // CSV rows wait in `pending_` until about this many bytes, then go out in one write.
+    static constexpr std::size_t flushSize = std::size_t{64} * 1024;
+    static constexpr std::size_t mebibyte = std::size_t{1024} * 1024;
+
+    void put(std::string_view text);
+    void flush();
 
     std::FILE* out_;
     OutputFormat format_;
     Presentation shown_;
     CutListSummary summary_;
     std::vector<CutListRow> tableRows_;
-    std::string line_; // one CSV row, its capacity kept from row to row
+    TextBuffer pending_; // CSV rows not yet written
+    std::function<void()> afterMebibyte_;
+    std::size_t sinceMebibyte_ = 0; // bytes written since the last call
+    RepeatedCells repeated_;
     bool failed_ = false;
 };
 

@@ -228,7 +228,12 @@ int runCutListCommand(const CutListArguments& arguments) {
     }
     const antenna::Presentation shown{*edition->edition, edition->name, unit,
                                       edition->model.endDistanceCapRatio};
-    antenna::CutListWriter writer(destination.stream(), formatNamed(arguments.format), shown);
+    antenna::CutListWriter writer(destination.stream(), formatNamed(arguments.format), shown,
+                                  [&destination] {
+                                      if (destination.file) {
+                                          destination.file->startWriteBack();
+                                      }
+                                  });
     const auto problems = antenna::readCutList(design.get(), designName, reading,
                                                [&](const antenna::CutListRow& row) {
                                                    writer.add(row);

@@ -172,6 +172,42 @@ std::string_view scientificDigits(char (&buffer)[32], double magnitude) {
 #endif
 }
 
+// The two-decimal way works with the number's exact binary value, in cents. The 16-digit free
+// text moves a number by less than 10^-15 of itself, and only across a rounding boundary
+// (x.xx5, which has few digits and is its own free text) from just below it. So the cents of
+// the free text are the exact value's, rounded half up, except within that distance below a
+// boundary: there 2^-40 of the number is the margin left to formatUsing.
+constexpr int boundaryMarginShift = 40;
+constexpr double largestTwoDecimalMagnitude = 1e9;
+constexpr double smallestTwoDecimalMagnitude = 1e-30; // the free text's zero lies below 1E-36
+constexpr int doubleMantissaBits = 53;
+
+// The magnitude in cents, rounded half up; false near a boundary.
+bool centsOf(double magnitude, std::uint64_t& cents) {
+    cents = 0;
+    if (magnitude == 0) {
+        return true;
+    }
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent); // in [0.5, 1)
+    const auto mantissa =
+        static_cast<std::uint64_t>(std::ldexp(fraction, doubleMantissaBits)); // exact
+    // magnitude = mantissa * 2^-shift; 100 * mantissa < 2^60
+    const int shift = doubleMantissaBits - exponent;
+    const std::uint64_t scaled = mantissa * 100;
+    if (shift >= 64) {
+        return true; // below 1/16 of a cent
+    }
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    const std::uint64_t rest = scaled & ((half << 1U) - 1);
+    cents = scaled >> static_cast<unsigned>(shift);
+    if (rest >= half) {
+        ++cents;
+        return true;
+    }
+    return half - rest > scaled >> static_cast<unsigned>(boundaryMarginShift);
+}
+
 } // namespace
 
 std::string formatNumber(double number) {
@@ -235,6 +271,34 @@ std::string formatUsing(std::string_view pattern, double number) {
     text += fieldText;
     text += field.suffix;
     return text;
+}
+
+char* writeTwoDecimalField(const FieldPattern& field, double number, char* out) {
+    const double magnitude = std::fabs(number);
+    const bool smallButNotZero = magnitude != 0 && magnitude < smallestTwoDecimalMagnitude;
+    std::uint64_t cents = 0;
+    if (!field.hasPoint || field.decimalPositions != 2 ||
+        !(magnitude < largestTwoDecimalMagnitude) || smallButNotZero ||
+        !centsOf(magnitude, cents)) {
+        return nullptr;
+    }
+    char integer[16];
+    const auto end = std::to_chars(integer, integer + sizeof integer, cents / 100).ptr;
+    const auto digits = static_cast<int>(end - integer);
+    const bool negative = number < 0;
+    if ((negative ? 1 : 0) + digits > field.integerPositions) {
+        return nullptr; // the overflow form
+    }
+    if (negative) {
+        *out++ = '-'; // -0.004 -> -0.00, as the free text "-4E-003" reads
+    }
+    for (const char* digit = integer; digit != end; ++digit) {
+        *out++ = *digit;
+    }
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + cents / 10 % 10);
+    *out++ = static_cast<char>('0' + cents % 10);
+    return out;
 }
 
 } // namespace kalm

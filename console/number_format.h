@@ -56,4 +56,12 @@ constexpr FieldPattern parseFieldPattern(std::string_view pattern) {
     return field;
 }
 
+// formatUsing's field for a pattern with two decimals, written at `out` without the padding,
+// the prefix or the suffix: 2.0833 through " ####.##" -> "2.08", -0.004 -> "-0.00". The digits
+// are the ones formatUsing takes from the 16-digit free text. nullptr, with nothing written,
+// where this short way is not sure of them or the field does not hold the number (a NaN, an
+// overflow, a magnitude from 1E9 up or below 1E-30, a number closer than 2^-40 of itself
+// below a rounding boundary...): formatUsing then gives the text. `out` holds 16 characters.
+char* writeTwoDecimalField(const FieldPattern& field, double number, char* out);
+
 } // namespace kalm

@@ -4,13 +4,21 @@
 #include "antenna/atomic_file.h"
 #include "antenna/cut_list.h"
 #include "antenna/design_reader.h"
+#include "antenna/editions.h"
 #include "antenna/quantity_text.h"
+#include "antenna/writers.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -124,6 +132,92 @@ TEST(QuantityText, InchesConvertOnceEachWay) {
     EXPECT_EQ(printable("a\x1b[2Jb"), "a?[2Jb");
 }
 
+// Against {fmt}'s own "{:.2f}": every float from 512 to 2048 (the cut lengths of VHF and UHF
+// elements), and every 4099th bit pattern of all floats, signs, zeros, subnormals, the largest,
+// infinities and NaNs among them.
+TEST(QuantityText, TwoDecimalsAsFmtWritesThem) {
+    long wrong = 0;
+    const auto check = [&wrong](float value) {
+        std::array<char, 48> out{};
+        const std::string_view ours(
+            out.data(), static_cast<std::size_t>(writeTwoDecimals(value, out.data()) - out.data()));
+        const std::string expected = fmt::format("{:.2f}", value);
+        if (ours != expected && ++wrong <= 5) {
+            ADD_FAILURE() << fmt::format("{:a} ({}): \"{}\", fmt \"{}\"", value, value, ours,
+                                         expected);
+        }
+    };
+    for (float x = 512; x < 2048; x = std::nextafter(x, 2048.0F)) {
+        check(x);
+    }
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFU; bits += 4099) {
+        check(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+    }
+    for (const float x : {0.0F, -0.0F, 0.125F, 0.375F, -2.625F, 1e9F, -1e9F, 16777216.0F,
+                          33554436.0F, std::numeric_limits<float>::max()}) {
+        check(x);
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+using WriterTest = ScratchFolder;
+
+// A long cut list, written as a stream through the kept texts of repeated values and the
+// blocks of output, has each row as the row written alone would be.
+TEST_F(WriterTest, EachRowOfALongListAsItsRowAlone) {
+    std::string design = "name,length,element,end,way,gap,boom\n";
+    const char* ways[] = {"near", "insulated", "bonded"};
+    for (int i = 0; i < 6000; ++i) {
+        // Runs of repeated values, then changes, in every column.
+        const int run = i / 7;
+        design +=
+            fmt::format("E{},{},{},{},{},{},{}\n", i, 850 + run % 200 * 1.1, 3 + run % 9,
+                        5 + (i % 3 == 0 ? run : i) % 395 * 1.3, ways[run % 3],
+                        run % 3 == 0 ? fmt::format("{}", i % 11) : "", i % 500 < 250 ? 20 : 25);
+    }
+    DesignReading reading;
+    reading.defaults.frequencyMHz = 144.3F;
+    const LoadedCutList loaded = loadCutList(write("design.csv", design), reading);
+    ASSERT_TRUE(loaded.problems.empty()) << problemText(loaded.problems.front());
+    const auto edition = editionNamed("kalmen");
+    const Presentation shown{*edition->edition, edition->name, LengthUnit::Millimetre,
+                             edition->model.endDistanceCapRatio};
+
+    const std::string listPath = (folder_ / "list.csv").string();
+    std::FILE* list = std::fopen(listPath.c_str(), "wb");
+    ASSERT_NE(list, nullptr);
+    int mebibytes = 0;
+    CutListWriter writer(list, OutputFormat::Csv, shown, [&mebibytes] { ++mebibytes; });
+    for (const CutListRow& row : loaded.rows) {
+        writer.add(row);
+    }
+    ASSERT_TRUE(writer.finish());
+    std::fclose(list);
+    const std::string text = read(listPath);
+    EXPECT_EQ(mebibytes, static_cast<int>(text.size() >> 20U));
+    ASSERT_GT(mebibytes, 0);
+
+    std::istringstream lines(text);
+    std::string header;
+    std::getline(lines, header);
+    std::string line;
+    for (const CutListRow& row : loaded.rows) {
+        std::FILE* alone = std::tmpfile();
+        CutListWriter single(alone, OutputFormat::Csv, shown);
+        single.add(row);
+        ASSERT_TRUE(single.finish());
+        std::rewind(alone);
+        std::array<char, 4096> buffer{};
+        const std::string aloneText(buffer.data(),
+                                    std::fread(buffer.data(), 1, buffer.size(), alone));
+        std::fclose(alone);
+        ASSERT_TRUE(std::getline(lines, line));
+        ASSERT_EQ(fmt::format("{}\n{}\n", header, line), aloneText)
+            << "element " << row.element.name;
+    }
+    EXPECT_FALSE(std::getline(lines, line));
+}
+
 using AtomicFileTest = ScratchFolder;
 
 TEST_F(AtomicFileTest, UncommittedLeavesTheTargetAndNoTemporaryFile) {
@@ -133,6 +227,7 @@ TEST_F(AtomicFileTest, UncommittedLeavesTheTargetAndNoTemporaryFile) {
         auto file = AtomicOutputFile::create(target, error);
         ASSERT_TRUE(file) << error;
         std::fputs("half a cut list", file->stream());
+        file->startWriteBack(); // on its way to the disk, still not the target
     }
     EXPECT_EQ(read(target), "old\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
@@ -144,8 +239,10 @@ TEST_F(AtomicFileTest, CommitReplacesTheTarget) {
     auto file = AtomicOutputFile::create(target, error);
     ASSERT_TRUE(file) << error;
     std::fputs("new\n", file->stream());
+    file->startWriteBack();
+    std::fputs("and more\n", file->stream());
     ASSERT_TRUE(file->commit(error)) << error;
-    EXPECT_EQ(read(target), "new\n");
+    EXPECT_EQ(read(target), "new\nand more\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 
     EXPECT_FALSE(AtomicOutputFile::create((folder_ / "no" / "cut.txt").string(), error));

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace kalm {
 namespace {
@@ -167,6 +169,128 @@ TEST(FieldPattern, EditionPatternsAreWholeFields) {
             EXPECT_TRUE(field.suffix.empty()) << pattern;
         }
     }
+}
+
+// The two-decimal field's short way against formatUsing itself.
+struct ShortWayTally {
+    long checked = 0;
+    long declined = 0; // left to formatUsing
+    long wrong = 0;
+};
+
+std::string withoutPadding(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void checkShortWay(std::string_view pattern, double number, ShortWayTally& tally) {
+    char out[16];
+    const char* end = writeTwoDecimalField(parseFieldPattern(pattern), number, out);
+    ++tally.checked;
+    if (end == nullptr) {
+        ++tally.declined;
+        return;
+    }
+    const std::string_view shortWay(out, static_cast<std::size_t>(end - out));
+    const std::string expected = withoutPadding(formatUsing(pattern, number));
+    if (shortWay != expected && ++tally.wrong <= 5) {
+        ADD_FAILURE() << "pattern \"" << pattern << "\" number " << std::setprecision(17) << number
+                      << ": \"" << shortWay << "\", formatUsing \"" << expected << "\"";
+    }
+}
+
+TEST(TwoDecimalField, EveryFloatFrom8To16) {
+    ShortWayTally tally;
+    for (float x = 8; x < 16; x = std::nextafter(x, 16.0F)) {
+        checkShortWay("##.##", x, tally);
+    }
+    EXPECT_EQ(tally.checked, 1L << 23);
+    EXPECT_EQ(tally.wrong, 0);
+    EXPECT_EQ(tally.declined, 0); // no float lies that close to a boundary without being on it
+}
+
+// At each boundary x.xx5 up to 1000: the doubles and the floats nearest it, and a few steps to
+// either side, where the 16-digit free text and the exact value may round apart.
+TEST(TwoDecimalField, AroundEveryRoundingBoundary) {
+    ShortWayTally doublesBelow;
+    ShortWayTally doublesAbove;
+    ShortWayTally floats;
+    for (int cents = 0; cents < 100000; ++cents) {
+        const double nearest = (cents + 0.5) / 100;
+        // The first double from the boundary up (100 times a double is exact in long double).
+        const bool nearestBelow = static_cast<long double>(nearest) * 100 < cents + 0.5L;
+        double above = nearestBelow ? std::nextafter(nearest, 2000.0) : nearest;
+        double below = std::nextafter(above, 0.0);
+        for (int step = 0; step < 4; ++step) {
+            checkShortWay("#####.##", below, doublesBelow);
+            checkShortWay("#####.##", above, doublesAbove);
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 2000.0);
+        }
+        float belowF = static_cast<float>(nearest);
+        float aboveF = std::nextafter(belowF, 2000.0F);
+        for (int step = 0; step < 3; ++step) {
+            checkShortWay("#####.##", belowF, floats);
+            checkShortWay("#####.##", -aboveF, floats);
+            belowF = std::nextafter(belowF, 0.0F);
+            aboveF = std::nextafter(aboveF, 2000.0F);
+        }
+    }
+    EXPECT_EQ(doublesBelow.wrong + doublesAbove.wrong + floats.wrong, 0);
+    EXPECT_EQ(floats.declined, 0);
+    // Only doubles within 2^-40 below a boundary are left to formatUsing.
+    EXPECT_EQ(doublesAbove.declined, 0);
+    EXPECT_GT(doublesBelow.declined, 0);
+}
+
+TEST(TwoDecimalField, SignsSmallNumbersOverflowAndOtherPatterns) {
+    ShortWayTally tally;
+    const double numbers[] = {0,
+                              -0.0,
+                              0.004,
+                              -0.004,
+                              0.005,
+                              -2.5,
+                              -99.5,
+                              -99.995,
+                              -123.45,
+                              99.995,
+                              99.99,
+                              999.99,
+                              999.995,
+                              9999.995,
+                              99999.99,
+                              99999.995,
+                              1e-29,
+                              -1e-29,
+                              1e-31,
+                              -1e-37,
+                              1e9,
+                              1e16,
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::denorm_min()};
+    for (const std::string_view pattern : {"##.##", " ##.##", "###.##", " ###.##", "####.##",
+                                           " ####.##", "#####.##", ".##", "#.##"}) {
+        for (const double number : numbers) {
+            checkShortWay(pattern, number, tally);
+        }
+    }
+    EXPECT_EQ(tally.wrong, 0);
+    // The field holds it or not: "-99.50" in "###.##"; "-123.45" only in "####.##" and up.
+    char out[16];
+    EXPECT_STREQ(
+        std::string(out, writeTwoDecimalField(parseFieldPattern("###.##"), -99.5, out)).c_str(),
+        "-99.50");
+    EXPECT_EQ(writeTwoDecimalField(parseFieldPattern("###.##"), -123.45, out), nullptr);
+    EXPECT_EQ(writeTwoDecimalField(parseFieldPattern("###.##"), 999.995, out), nullptr);
+    // Other decimals, or a NaN, are formatUsing's.
+    EXPECT_EQ(writeTwoDecimalField(parseFieldPattern("###.#"), 2.5, out), nullptr);
+    EXPECT_EQ(writeTwoDecimalField(parseFieldPattern("###"), 2.5, out), nullptr);
+    EXPECT_EQ(writeTwoDecimalField(parseFieldPattern("###.##"),
+                                   std::numeric_limits<double>::quiet_NaN(), out),
+              nullptr);
 }
 
 } // namespace

@@ -78,6 +78,8 @@ void AtomicOutputFile::discard() {
     }
 }
 
+void AtomicOutputFile::startWriteBack() {} // the commit's _commit does it all
+
 bool AtomicOutputFile::commit(std::string& error) {
     if (std::fflush(stream_) != 0 || _commit(_fileno(stream_)) != 0) {
         error = std::string("cannot write the file: ") + std::strerror(errno);
