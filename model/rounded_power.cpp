@@ -1,5 +1,6 @@
 #include "model/rounded_power.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cfloat>
@@ -218,20 +219,58 @@ bool isOdd(SplitExtended value) {
     return (value.significand & 1) != 0;
 }
 
-// A start within a few units in the last place: the double power refined by one Newton step
-// in extended precision. Its accuracy only decides how many steps the exact search takes.
-long double approximatePower(float x, int p, int q) {
-    const long double start =
-        std::pow(static_cast<double>(x), static_cast<double>(p) / static_cast<double>(q));
+// Halley's steps on y^q = xp in extended precision, from y within 6 % of the root: log2 of
+// x = m * 2^e read off its bits, linear between powers of two. Each step cubes the relative
+// error, so three steps reach the last place from the roughest start.
+long double rootByHalley(std::uint32_t m, int e, long double xp, int p, int q) {
+    const auto width = static_cast<int>(std::bit_width(m));
+    const double log2x =
+        e + width - 1 + (static_cast<double>(m) / static_cast<double>(1U << (width - 1)) - 1.0);
+    const double t = log2x * p / q;
+    auto whole = static_cast<int>(t);
+    whole -= static_cast<double>(whole) > t ? 1 : 0;
+    // 2^fraction ~ 1 + fraction, kept below 2 so that the significand keeps its top bit only.
+    const double fraction = std::min(t - whole, 0.999);
+    long double y = compose({topBit + static_cast<std::uint64_t>(fraction * 0x1p63), whole - 63});
+    const long double below = q - 1;
+    const long double above = q + 1;
+    for (int step = 0; step < 8; ++step) {
+        long double yToQ = y;
+        for (int i = 1; i < q; ++i) {
+            yToQ *= y;
+        }
+        // y * (Halley's factor - 1), added as a correction: it keeps the rounding of the
+        // factor out of y.
+        const long double correction = 2 * (xp - yToQ) / (above * yToQ + below * xp);
+        y += y * correction;
+        // A relative error of 2^-24 before a step leaves far less than a unit in the last place.
+        if (correction < 0x1p-24L && -correction < 0x1p-24L) {
+            break;
+        }
+    }
+    return y;
+}
+
+// A start within a unit or two in the last place, found without the math library (the
+// programs load none). Its accuracy only decides how many steps the exact search takes. Square
+// roots are the hardware's, correctly rounded, so the halves and quarters cost next to nothing.
+long double approximatePower(std::uint32_t m, int e, float x, int p, int q) {
     long double xp = x;
     for (int i = 1; i < p; ++i) {
         xp *= x;
     }
-    long double startToQ = start;
-    for (int i = 1; i < q; ++i) {
-        startToQ *= start;
+    switch (q) {
+    case 1:
+        return xp;
+    case 2:
+        return squareRoot(xp);
+    case 4:
+        return squareRoot(squareRoot(xp));
+    case 8:
+        return squareRoot(squareRoot(squareRoot(xp)));
+    default:
+        return rootByHalley(m, e, xp, p, q);
     }
-    return start - start * (startToQ - xp) / (static_cast<long double>(q) * startToQ);
 }
 
 } // namespace
@@ -255,7 +294,7 @@ Extended roundedRationalPower(float x, int p, int q) {
     const ExactTarget exact{raised(naturalOf<powerLimbs>(m), p), e * p};
 
     // Walk to the long double whose neighbouring midpoints enclose the exact x^(p/q).
-    SplitExtended candidate = decompose(approximatePower(x, p, q));
+    SplitExtended candidate = decompose(approximatePower(m, e, x, p, q));
     for (;;) {
         const int above = compareMidpoint(midpointAbove(candidate), q, exact);
         if (above < 0) {

@@ -82,9 +82,11 @@ TEST(RoundedPower, BoundaryArguments) {
     EXPECT_TRUE(std::isinf(roundedRationalPower(INFINITY, 1, 3)));
 }
 
-// The exponents of the fit tables, on floats across the whole normal and subnormal range.
+// The exponents of the fit tables, and the eighths and sevenths beyond them, on floats across
+// the whole normal and subnormal range.
 TEST(RoundedPower, CorrectlyRoundedOnARandomCorpus) {
-    const int exponents[][2] = {{1, 2}, {3, 2}, {1, 5}, {3, 4}, {4, 5}, {1, 3}, {1, 4}};
+    const int exponents[][2] = {{1, 2}, {3, 2}, {1, 5}, {3, 4}, {4, 5},
+                                {1, 3}, {1, 4}, {3, 8}, {8, 7}};
     constexpr int faultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW;
     int raised = 0;
     Floats floats;

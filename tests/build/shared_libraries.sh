@@ -1,0 +1,17 @@
+#!/bin/bash
+# Each program given names libc.so.6 as its only shared library (besides the dynamic loader).
+#   shared_libraries.sh PROGRAM...
+set -u
+status=0
+for program in "$@"; do
+    needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+        grep -v -x -e 'libc.so.6' -e 'ld-linux-x86-64.so.2' | tr '\n' ' ')
+    if [ -z "$(readelf -d "$program" | grep -F '[libc.so.6]')" ]; then
+        echo "shared_libraries.sh: cannot read the dynamic section of $program" >&2
+        status=1
+    elif [ -n "$needed" ]; then
+        echo "shared_libraries.sh: $program loads $needed at start" >&2
+        status=1
+    fi
+done
+exit $status
