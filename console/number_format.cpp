@@ -3,6 +3,7 @@
 
 #include "console/number_format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -188,12 +189,14 @@ bool centsOf(double magnitude, std::uint64_t& cents) {
     if (magnitude == 0) {
         return true;
     }
-    int exponent = 0;
-    const double fraction = std::frexp(magnitude, &exponent); // in [0.5, 1)
-    const auto mantissa =
-        static_cast<std::uint64_t>(std::ldexp(fraction, doubleMantissaBits)); // exact
-    // magnitude = mantissa * 2^-shift; 100 * mantissa < 2^60
-    const int shift = doubleMantissaBits - exponent;
+    // magnitude = mantissa * 2^-shift, read off its bits (the programs load no math library
+    // for frexp); 100 * mantissa < 2^60
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto biased = static_cast<int>(bits >> (doubleMantissaBits - 1));
+    const std::uint64_t fractionBits = bits & ((std::uint64_t{1} << (doubleMantissaBits - 1)) - 1);
+    const std::uint64_t mantissa =
+        biased == 0 ? fractionBits : fractionBits | (std::uint64_t{1} << (doubleMantissaBits - 1));
+    const int shift = biased == 0 ? 1074 : 1075 - biased;
     const std::uint64_t scaled = mantissa * 100;
     if (shift >= 64) {
         return true; // below 1/16 of a cent
