@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace kalm::antenna {
 
@@ -26,11 +25,14 @@ constexpr std::array<DimensionNames, 4> dimensionNames{{
     {"gap", "gap"},
 }};
 
+// The words are ASCII, and kalm keeps the C locale, in which only A to Z have other cases.
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool sameWord(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
 std::vector<Dimension> outsideOf(const kalm::Intervals& intervals) {

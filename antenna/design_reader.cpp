@@ -196,12 +196,12 @@ bool DesignParser::cellNumber(const CsvRecord& record, Column column, std::optio
     }
     const bool decimalComma = record.delimiter != ',';
     const auto parsed = parseNumber(*text, decimalComma);
-    const std::string shown = printable(*text);
     float value = 0;
     if (parsed) {
         value = isLength ? toMillimetres(*parsed, reading_.unit) : *parsed;
     }
     if (!parsed || !std::isfinite(value)) {
+        const std::string shown = printable(*text);
         const bool tooLarge = !parsed ? parsed.error().status == kalm::Status::Overflow : true;
         fail(record.line, columnNumber(column),
              tooLarge ? fmt::format("{} \"{}\" is too large (expected a number below 3.4E+38 "
@@ -213,8 +213,8 @@ bool DesignParser::cellNumber(const CsvRecord& record, Column column, std::optio
     }
     if (zeroAllowed ? value < 0 : !(value > 0)) {
         fail(record.line, columnNumber(column),
-             fmt::format("{} \"{}\" must be {} (expected a number {})", entry.words, shown,
-                         zeroAllowed ? "0 or more" : "above 0",
+             fmt::format("{} \"{}\" must be {} (expected a number {})", entry.words,
+                         printable(*text), zeroAllowed ? "0 or more" : "above 0",
                          zeroAllowed ? "of 0 or more" : "above 0"));
         return false;
     }
@@ -233,9 +233,9 @@ bool DesignParser::endDistance(const CsvRecord& record, ElementDesign& element) 
     }
     element.positionMm = position;
     const auto& boomLength = reading_.defaults.boomLengthMm;
-    const std::string shown = printable(*cell(record, Column::Position));
     const std::string_view unit = symbolOf(reading_.unit);
     if (boomLength && position > *boomLength) {
+        const std::string shown = printable(*cell(record, Column::Position));
         const std::string length = shortestText(fromMillimetres(*boomLength, reading_.unit));
         fail(record.line, columnNumber(Column::Position),
              fmt::format("position \"{}\" lies beyond the boom length {} {} (expected a "
@@ -248,7 +248,7 @@ bool DesignParser::endDistance(const CsvRecord& record, ElementDesign& element) 
         fail(record.line, columnNumber(Column::Position),
              fmt::format("position \"{}\" is at an end of the boom, where the end distance is 0 "
                          "(expected a position inside the boom)",
-                         shown));
+                         printable(*cell(record, Column::Position))));
         return false;
     }
     return true;

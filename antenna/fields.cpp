@@ -235,38 +235,47 @@ std::span<const FieldColumn> fieldColumns() {
     return columns;
 }
 
+char* roomAtEnd(TextBuffer& out, std::size_t size) {
+    const std::size_t at = out.size();
+    out.try_resize(at + size);
+    return out.data() + at;
+}
+
+void endAt(TextBuffer& out, const char* end) {
+    out.try_resize(static_cast<std::size_t>(end - out.data()));
+}
+
 void appendNumber(TextBuffer& out, const FieldValue& value) {
+    char* at = roomAtEnd(out, longestNumberText);
     if (value.kind == Kind::Float) {
-        fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}"),
-                       static_cast<float>(value.number));
+        endAt(out, fmt::format_to(at, FMT_COMPILE("{}"), static_cast<float>(value.number)));
     } else {
-        fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}"), value.number);
+        endAt(out, fmt::format_to(at, FMT_COMPILE("{}"), value.number));
     }
 }
 
 void appendShown(TextBuffer& out, const FieldValue& value) {
     switch (value.form) {
     case ShownForm::ThreeDecimals:
-        fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:.3f}"),
-                       static_cast<float>(value.number));
+        endAt(out, fmt::format_to(roomAtEnd(out, longestNumberText), FMT_COMPILE("{:.3f}"),
+                                  static_cast<float>(value.number)));
         return;
-    case ShownForm::TwoDecimals: {
-        std::array<char, 48> digits{};
-        const char* end = writeTwoDecimals(static_cast<float>(value.number), digits.data());
-        out.append(digits.data(), end);
+    case ShownForm::TwoDecimals:
+        endAt(out, writeTwoDecimals(static_cast<float>(value.number),
+                                    roomAtEnd(out, longestNumberText)));
         return;
-    }
     case ShownForm::Pattern:
         break;
     }
     const FieldPattern field = parseFieldPattern(value.text);
     // The padding, and a prefix and suffix of blanks, are not part of the text.
     if (blank(field.prefix) && blank(field.suffix)) {
-        std::array<char, 16> digits{};
-        if (const char* end = writeTwoDecimalField(field, value.number, digits.data())) {
-            out.append(digits.data(), end);
+        char* at = roomAtEnd(out, longestNumberText);
+        if (const char* end = writeTwoDecimalField(field, value.number, at)) {
+            endAt(out, end);
             return;
         }
+        endAt(out, at);
     }
     const std::string text = formatUsing(value.text, value.number);
     const std::string_view shown = trimmed(text);

@@ -46,6 +46,10 @@ struct FieldValue {
 // What the writers append to: {fmt}'s growing buffer, whose first 500 characters are inline.
 using TextBuffer = fmt::memory_buffer;
 
+// The most characters a number's text takes: a double's "-2.2250738585072014e-308", a float
+// with three decimals "-340282346638528859811704183484516925440.000".
+constexpr std::size_t longestNumberText = 48;
+
 // A number in its shortest round-trip text: 2.15f -> "2.15".
 void appendNumber(TextBuffer& out, const FieldValue& value);
 

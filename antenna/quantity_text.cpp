@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -69,11 +70,13 @@ char* writeTwoDecimals(float value, char* out) {
     if (std::signbit(value)) {
         *out++ = '-';
     }
-    int exponent = 0;
-    const float fraction = std::frexp(magnitude, &exponent); // in [0.5, 1), or 0
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, floatMantissaBits));
-    // magnitude = mantissa * 2^-shift, and 100 * mantissa < 2^31
-    const int shift = floatMantissaBits - exponent;
+    // magnitude = mantissa * 2^-shift, read off its bits; 100 * mantissa < 2^31
+    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+    const auto biased = static_cast<int>(bits >> (floatMantissaBits - 1));
+    const std::uint32_t fractionBits = bits & ((std::uint32_t{1} << (floatMantissaBits - 1)) - 1);
+    const std::uint64_t mantissa =
+        biased == 0 ? fractionBits : fractionBits | (std::uint32_t{1} << (floatMantissaBits - 1));
+    const int shift = biased == 0 ? 149 : 150 - biased;
     const std::uint64_t scaled = mantissa * 100;
     std::uint64_t cents = 0;
     if (shift <= 0) {

@@ -324,7 +324,11 @@ void RepeatedCells::append(TextBuffer& out, std::size_t column, const FieldValue
     const auto bits = std::bit_cast<std::uint64_t>(value.number);
     if (cell.kind == value.kind && cell.bits == bits && cell.form == value.form &&
         cell.pattern == value.text.data()) {
-        out.append(cell.text.data(), cell.text.data() + cell.size);
+        // The whole cell in one fixed-size copy, then the buffer cut back to its text.
+        const std::size_t at = out.size();
+        out.try_resize(at + cell.text.size());
+        std::copy_n(cell.text.data(), cell.text.size(), out.data() + at);
+        out.try_resize(at + cell.size);
         return;
     }
     const std::size_t start = out.size();
