@@ -3,11 +3,11 @@
 
 #include "console/number_format.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -191,7 +191,8 @@ bool centsOf(double magnitude, std::uint64_t& cents) {
     }
     // magnitude = mantissa * 2^-shift, read off its bits (the programs load no math library
     // for frexp); 100 * mantissa < 2^60
-    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits); // WebAssembly's C++ library has no bit_cast
     const auto biased = static_cast<int>(bits >> (doubleMantissaBits - 1));
     const std::uint64_t fractionBits = bits & ((std::uint64_t{1} << (doubleMantissaBits - 1)) - 1);
     const std::uint64_t mantissa =
