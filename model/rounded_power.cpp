@@ -77,10 +77,11 @@ Natural<Limbs> product(const Natural<Limbs>& a, const Natural<Limbs>& b) {
     return result;
 }
 
+// exponent >= 1: the first factor is the base itself, not a product with one.
 template <std::size_t Limbs>
 Natural<Limbs> raised(const Natural<Limbs>& base, int exponent) {
-    Natural<Limbs> result = naturalOf<Limbs>(1);
-    for (int i = 0; i < exponent; ++i) {
+    Natural<Limbs> result = base;
+    for (int i = 1; i < exponent; ++i) {
         result = product(result, base);
     }
     return result;
