@@ -2,6 +2,7 @@
 // significand) rounded once to extended precision, and sqrtl, which IEEE 754 rounds correctly.
 
 #include "model/rounded_power.h"
+#include "tests/extended_bits.h"
 
 #include <gtest/gtest.h>
 
@@ -9,23 +10,12 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 // From GCC's libquadmath; declared here so that the test needs no compiler-private header.
 extern "C" __float128 powq(__float128 x, __float128 y);
 
 namespace kalm {
 namespace {
-
-bool sameBits(long double a, long double b) {
-    return std::memcmp(&a, &b, 10) == 0; // the 80 bits of the x87 format, not the padding
-}
-
-std::string hex(long double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%La", value);
-    return text;
-}
 
 // splitmix64: the same floats on every platform.
 struct Floats {

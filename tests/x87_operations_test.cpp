@@ -2,29 +2,17 @@
 // programs used to load libm.so for: the same bits and the same exception flags.
 
 #include "model/extended.h"
+#include "tests/extended_bits.h"
 
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <string>
 #include <vector>
 
 namespace kalm {
 namespace {
-
-bool sameBits(long double a, long double b) {
-    return std::memcmp(&a, &b, 10) == 0; // the 80 bits of the x87 format, not the padding
-}
-
-std::string hex(long double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%La", value);
-    return text;
-}
 
 struct Outcome {
     long double value;
