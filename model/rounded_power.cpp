@@ -317,9 +317,25 @@ Extended roundedRationalPower(float x, int p, int q) {
     }
 }
 
+// 10^0 to 10^27 are exact in 64 bits (5^27 < 2^64), and they are the powers that typed numbers
+// such as 981.5 or 4.75 need: a table, formed by products that round nothing.
+constexpr int exactPowersOfTen = 27;
+constexpr auto exactPowerOfTen = [] {
+    std::array<long double, exactPowersOfTen + 1> powers{};
+    long double power = 1.0L;
+    for (long double& entry : powers) {
+        entry = power;
+        power *= 10.0L;
+    }
+    return powers;
+}();
+
 Extended roundedPowerOfTen(int n) {
     if (n < 0 || n > maxPowerOfTen) {
         std::abort();
+    }
+    if (n <= exactPowersOfTen) {
+        return exactPowerOfTen[static_cast<std::size_t>(n)];
     }
     // 10^n = 5^n * 2^n; 5^n is formed exactly, then rounded to 64 bits.
     constexpr std::size_t limbs = (maxPowerOfTen * 2322 / 1000 + 31) / 32 + 2;
