@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <span>
 
 namespace kalm::antenna {
@@ -332,10 +333,11 @@ void RepeatedCells::append(TextBuffer& out, std::size_t column, const FieldValue
         return;
     }
     const std::size_t start = out.size();
+    out.try_reserve(start + cell.text.size()); // the kept copy below reads a whole cell's width
     appendCsvField(out, value);
     const std::size_t size = out.size() - start;
     if (size <= cell.text.size()) {
-        std::copy_n(out.data() + start, size, cell.text.data());
+        std::memcpy(cell.text.data(), out.data() + start, cell.text.size());
         cell.size = size;
         cell.kind = value.kind;
         cell.bits = bits;
