@@ -22,6 +22,15 @@ cleanup() {
 trap cleanup EXIT
 printf 'set -g status off\n' >"$work/tmux.conf"
 
+# A case that starts the program more than once ends each round's server and takes a socket of
+# a new name: a server that is still going away would refuse the next round's client.
+round=0
+next_server() {
+    tmx kill-server 2>/dev/null || true
+    round=$((round + 1))
+    socket="kalm-e2e-$$-$round"
+}
+
 fail() {
     echo "FAIL ($case_name): $*" >&2
     echo "--- screen ---" >&2
@@ -206,7 +215,7 @@ escdelay)
     # A Left arrow whose ESC comes 300 ms before the rest: with ESCDELAY=1000 still the arrow,
     # which erases one character; with ESCDELAY=50 an Esc that erases the answer, then "[D".
     for delay_and_row in "1000: 1" "50: [D"; do
-        tmx kill-server 2>/dev/null || true
+        next_server
         rm -f "$work/status"
         run_env="ESCDELAY=${delay_and_row%%:*}" start "$kalmen"
         wait_text "$en_menu"
@@ -261,7 +270,7 @@ end_signals)
     # crashes: the terminal as found, then the end by that signal (the shell's 128 + number).
     for signal in QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO STKFLT PWR SYS TRAP RTMIN \
         RTMIN+5 RTMAX; do
-        tmx kill-server 2>/dev/null || true
+        next_server
         rm -f "$work/status"
         start "$kalmen"
         wait_text "$en_menu"
