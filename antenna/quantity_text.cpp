@@ -1,10 +1,11 @@
 #include "antenna/quantity_text.h"
 
+#include "model/binary_parts.h"
+
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,7 +18,6 @@ constexpr long double millimetresPerInch = 25.4L;
 
 // Below this a float's cents are counted exactly in 64 bits; above it {fmt} writes the digits.
 constexpr float largestCountedInCents = 1e9F;
-constexpr int floatMantissaBits = 24;
 
 } // namespace
 
@@ -70,13 +70,9 @@ char* writeTwoDecimals(float value, char* out) {
     if (std::signbit(value)) {
         *out++ = '-';
     }
-    // magnitude = mantissa * 2^-shift, read off its bits; 100 * mantissa < 2^31
-    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
-    const auto biased = static_cast<int>(bits >> (floatMantissaBits - 1));
-    const std::uint32_t fractionBits = bits & ((std::uint32_t{1} << (floatMantissaBits - 1)) - 1);
-    const std::uint64_t mantissa =
-        biased == 0 ? fractionBits : fractionBits | (std::uint32_t{1} << (floatMantissaBits - 1));
-    const int shift = biased == 0 ? 149 : 150 - biased;
+    // magnitude = mantissa * 2^-shift; 100 * mantissa < 2^31
+    const auto [mantissa, exponent] = binaryPartsOf(magnitude);
+    const int shift = -exponent;
     const std::uint64_t scaled = mantissa * 100;
     std::uint64_t cents = 0;
     if (shift <= 0) {

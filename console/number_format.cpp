@@ -3,11 +3,12 @@
 
 #include "console/number_format.h"
 
+#include "model/binary_parts.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -181,7 +182,6 @@ std::string_view scientificDigits(char (&buffer)[32], double magnitude) {
 constexpr int boundaryMarginShift = 40;
 constexpr double largestTwoDecimalMagnitude = 1e9;
 constexpr double smallestTwoDecimalMagnitude = 1e-30; // the free text's zero lies below 1E-36
-constexpr int doubleMantissaBits = 53;
 
 // The magnitude in cents, rounded half up; false near a boundary.
 bool centsOf(double magnitude, std::uint64_t& cents) {
@@ -189,15 +189,9 @@ bool centsOf(double magnitude, std::uint64_t& cents) {
     if (magnitude == 0) {
         return true;
     }
-    // magnitude = mantissa * 2^-shift, read off its bits (the programs load no math library
-    // for frexp); 100 * mantissa < 2^60
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &magnitude, sizeof bits); // WebAssembly's C++ library has no bit_cast
-    const auto biased = static_cast<int>(bits >> (doubleMantissaBits - 1));
-    const std::uint64_t fractionBits = bits & ((std::uint64_t{1} << (doubleMantissaBits - 1)) - 1);
-    const std::uint64_t mantissa =
-        biased == 0 ? fractionBits : fractionBits | (std::uint64_t{1} << (doubleMantissaBits - 1));
-    const int shift = biased == 0 ? 1074 : 1075 - biased;
+    // magnitude = mantissa * 2^-shift; 100 * mantissa < 2^60
+    const auto [mantissa, exponent] = binaryPartsOf(magnitude);
+    const int shift = -exponent;
     const std::uint64_t scaled = mantissa * 100;
     if (shift >= 64) {
         return true; // below 1/16 of a cent

@@ -57,13 +57,17 @@ inline Extended absolute(Extended x) {
 // no math library at run time (loading it cost more than a whole pass): the same instructions,
 // in the same order, as the C library's nearbyintl, logl and sqrtl.
 
+// The x87 unit's environment as fnstenv stores it and fldenv loads it, with the status word
+// (the exception flags) where it can be changed in between.
+struct X87Environment {
+    unsigned short control, unused1, status, unused2;
+    unsigned char rest[20];
+};
+
 // frndint in the current mode (to nearest, ties to even) with the environment put back, so that
 // only an invalid operation stays raised: unlike lrint, nothing for a value out of range.
 inline Extended nearbyInteger(Extended x) {
-    struct {
-        unsigned short control, unused1, status, unused2;
-        unsigned char rest[20];
-    } environment{};
+    X87Environment environment{};
     // One block: the environment put back must hold the stack that the result is on.
     asm volatile("fnstenv %1\n\t"
                  "frndint\n\t"

@@ -23,10 +23,7 @@ int raisedHardwareFlags(int flags) {
 }
 
 void clearHardwareFlags(int flags) {
-    struct {
-        unsigned short control, unused1, status, unused2;
-        unsigned char rest[20];
-    } environment{};
+    X87Environment environment{};
     unsigned int mxcsr = 0;
     const auto kept = static_cast<unsigned short>(FE_ALL_EXCEPT & ~flags);
     asm volatile("fnstenv %0\n\t"

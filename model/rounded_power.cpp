@@ -1,5 +1,7 @@
 #include "model/rounded_power.h"
 
+#include "model/binary_parts.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -223,7 +225,7 @@ bool isOdd(SplitExtended value) {
 // Halley's steps on y^q = xp in extended precision, from y within 6 % of the root: log2 of
 // x = m * 2^e read off its bits, linear between powers of two. Each step cubes the relative
 // error, so three steps reach the last place from the roughest start.
-long double rootByHalley(std::uint32_t m, int e, long double xp, int p, int q) {
+long double rootByHalley(std::uint64_t m, int e, long double xp, int p, int q) {
     const auto width = static_cast<int>(std::bit_width(m));
     const double log2x =
         e + width - 1 + (static_cast<double>(m) / static_cast<double>(1U << (width - 1)) - 1.0);
@@ -255,7 +257,7 @@ long double rootByHalley(std::uint32_t m, int e, long double xp, int p, int q) {
 // A start within a unit or two in the last place, found without the math library (the
 // programs load none). Its accuracy only decides how many steps the exact search takes. Square
 // roots are the hardware's, correctly rounded, so the halves and quarters cost next to nothing.
-long double approximatePower(std::uint32_t m, int e, float x, int p, int q) {
+long double approximatePower(std::uint64_t m, int e, float x, int p, int q) {
     long double xp = x;
     for (int i = 1; i < p; ++i) {
         xp *= x;
@@ -287,11 +289,7 @@ Extended roundedRationalPower(float x, int p, int q) {
         return x;
     }
     // x = m * 2^e exactly; x^p = m^p * 2^(e*p).
-    const auto bits = std::bit_cast<std::uint32_t>(x);
-    const std::uint32_t biased = (bits >> 23) & 0xFF;
-    const std::uint32_t fraction = bits & 0x7FFFFF;
-    const std::uint32_t m = biased == 0 ? fraction : (fraction | 0x800000);
-    const int e = biased == 0 ? -149 : static_cast<int>(biased) - 150;
+    const auto [m, e] = binaryPartsOf(x);
     const ExactTarget exact{raised(naturalOf<powerLimbs>(m), p), e * p};
 
     // Walk to the long double whose neighbouring midpoints enclose the exact x^(p/q).

@@ -4,13 +4,13 @@
 set -u
 status=0
 for program in "$@"; do
-    needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
-        grep -v -x -e 'libc.so.6' -e 'ld-linux-x86-64.so.2' | tr '\n' ' ')
-    if [ -z "$(readelf -d "$program" | grep -F '[libc.so.6]')" ]; then
-        echo "shared_libraries.sh: cannot read the dynamic section of $program" >&2
+    needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    others=$(grep -v -x -e 'libc.so.6' -e 'ld-linux-x86-64.so.2' <<<"$needed" | tr '\n' ' ')
+    if ! grep -q -x 'libc.so.6' <<<"$needed"; then
+        echo "shared_libraries.sh: no libc.so.6 in the dynamic section of $program" >&2
         status=1
-    elif [ -n "$needed" ]; then
-        echo "shared_libraries.sh: $program loads $needed at start" >&2
+    elif [ -n "$others" ]; then
+        echo "shared_libraries.sh: $program loads $others at start" >&2
         status=1
     fi
 done
