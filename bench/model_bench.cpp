@@ -107,14 +107,19 @@ void powlFloor(benchmark::State& state, std::int16_t method) {
             [](float x, int p, int q) { return powl(x, static_cast<long double>(p) / q); });
 }
 
-void libraryCall(benchmark::State& state, std::int16_t method) {
+// The same design as the library takes it.
+kalm_design designFor(std::int16_t method) {
     const DesignInputs inputs = inputsFor(method);
-    const kalm_design design{method,
-                             inputs.frequencyMHz,
-                             inputs.elementDiameterMm,
-                             inputs.boomDiameterMm,
-                             inputs.endDistanceMm,
-                             inputs.gapMm};
+    return {method,
+            inputs.frequencyMHz,
+            inputs.elementDiameterMm,
+            inputs.boomDiameterMm,
+            inputs.endDistanceMm,
+            inputs.gapMm};
+}
+
+void libraryCall(benchmark::State& state, std::int16_t method) {
+    const kalm_design design = designFor(method);
     const kalm_parameters kalmir = kalm_kalmir_parameters();
     for (auto _ : state) {
         kalm_correction correction;
@@ -126,16 +131,8 @@ void libraryCall(benchmark::State& state, std::int16_t method) {
 // The three ways in turn, from as many threads as the benchmark runs; real time, so that the
 // items per second of 16 threads compare with one thread's.
 void libraryThroughput(benchmark::State& state) {
-    kalm_design designs[3];
-    for (std::int16_t method = NearBoom; method <= ThroughBonded; ++method) {
-        const DesignInputs inputs = inputsFor(method);
-        designs[method - 1] = {method,
-                               inputs.frequencyMHz,
-                               inputs.elementDiameterMm,
-                               inputs.boomDiameterMm,
-                               inputs.endDistanceMm,
-                               inputs.gapMm};
-    }
+    const kalm_design designs[3] = {designFor(NearBoom), designFor(ThroughInsulated),
+                                    designFor(ThroughBonded)};
     const kalm_parameters kalmir = kalm_kalmir_parameters();
     std::size_t next = 0;
     for (auto _ : state) {
