@@ -1,6 +1,7 @@
 #include "antenna/design_reader.h"
 
 #include "antenna/csv_records.h"
+#include "antenna/row_pipeline.h"
 
 #include <fmt/format.h>
 
@@ -62,9 +63,8 @@ struct Header {
 
 class DesignParser {
 public:
-    DesignParser(std::string_view fileName, const DesignReading& reading,
-                 const std::function<void(const CutListRow&)>& onRow)
-        : fileName_(fileName), reading_(reading), onRow_(onRow) {}
+    DesignParser(std::string_view fileName, const DesignReading& reading, RowPipeline& pipeline)
+        : fileName_(fileName), reading_(reading), pipeline_(pipeline) {}
 
     bool take(const CsvRecord& record) {
         if (!header_) {
@@ -72,7 +72,9 @@ public:
         } else {
             readRow(record);
         }
-        stoppedEarly_ = header_.has_value() && problems_.size() >= reading_.maxProblems;
+        // The model's count lags behind: reading may go on further than needed, never less far.
+        stoppedEarly_ = header_.has_value() &&
+                        problems_.size() + pipeline_.problemCount() >= reading_.maxProblems;
         return header_.has_value() && !stoppedEarly_;
     }
 
@@ -82,7 +84,7 @@ public:
 
     std::vector<InputProblem> takeProblems() { return std::move(problems_); }
     bool sawHeader() const { return header_.has_value() || !problems_.empty(); }
-    bool stoppedEarly() const { return stoppedEarly_; }
+    bool readRows() const { return header_.has_value(); }
 
 private:
     void readHeader(const CsvRecord& record);
@@ -97,7 +99,7 @@ private:
 
     std::string_view fileName_;
     const DesignReading& reading_;
-    const std::function<void(const CutListRow&)>& onRow_;
+    RowPipeline& pipeline_;
     std::optional<Header> header_;
     std::vector<InputProblem> problems_;
     long rowNumber_ = 0;
@@ -312,19 +314,34 @@ void DesignParser::readRow(const CsvRecord& record) {
            good;
     good = endDistance(record, element) && good;
     good = wayAndGap(record, element) && good;
-    if (!good) {
-        return;
+    if (good) {
+        pipeline_.add({record.line, std::move(element), problems_.empty()});
     }
-    const auto row = computeRow(element, reading_.model);
-    if (!row) {
-        const kalm::Error& error = row.error();
-        const bool fault = error.status != kalm::Status::InvalidInput;
-        fail(record.line, 0, errorText(error), fault);
-        return;
+}
+
+// The reader's and the model's problems together in file order, as far as a reading of one
+// row after another would have gone: to the end, or to the row that made `maxProblems`.
+// True when it stopped there.
+bool inFileOrder(std::vector<InputProblem>& read, std::vector<InputProblem>&& computed,
+                 std::size_t maxProblems) {
+    std::vector<InputProblem> all;
+    all.reserve(read.size() + computed.size());
+    std::merge(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()),
+               std::make_move_iterator(computed.begin()), std::make_move_iterator(computed.end()),
+               std::back_inserter(all),
+               [](const InputProblem& a, const InputProblem& b) { return a.line < b.line; });
+    read = std::move(all);
+    for (std::size_t end = 0; end < read.size();) {
+        const long line = read[end].line;
+        while (end < read.size() && read[end].line == line) {
+            ++end; // every problem of one row
+        }
+        if (end >= maxProblems) {
+            read.resize(end);
+            return true;
+        }
     }
-    if (problems_.empty()) {
-        onRow_(*row);
-    }
+    return false;
 }
 
 } // namespace
@@ -343,16 +360,23 @@ std::string problemText(const InputProblem& problem) {
 std::vector<InputProblem> readCutList(std::FILE* in, std::string_view fileName,
                                       const DesignReading& reading,
                                       const std::function<void(const CutListRow&)>& onRow) {
-    DesignParser parser(fileName, reading, onRow);
+    RowPipeline pipeline(fileName, reading.model, onRow);
+    DesignParser parser(fileName, reading, pipeline);
     const auto failure =
         readCsvRecords(in, [&parser](const CsvRecord& record) { return parser.take(record); });
-    if (failure) {
-        parser.fail(failure->line, failure->column, failure->message);
-    } else if (!parser.sawHeader()) {
-        parser.fail(0, 0, "the file is empty (expected a header row naming the columns)");
-    }
-    const bool stoppedEarly = parser.stoppedEarly();
+    std::vector<InputProblem> computed = pipeline.finish();
+    const bool sawHeader = parser.sawHeader();
+    const bool readRows = parser.readRows();
     auto problems = parser.takeProblems();
+    const bool stoppedEarly =
+        readRows && inFileOrder(problems, std::move(computed), reading.maxProblems);
+    if (failure && !stoppedEarly) {
+        problems.push_back(
+            {std::string(fileName), failure->line, failure->column, failure->message, false});
+    } else if (!sawHeader) {
+        problems.push_back({std::string(fileName), 0, 0,
+                            "the file is empty (expected a header row naming the columns)", false});
+    }
     if (stoppedEarly) {
         problems.push_back({std::string(fileName), 0, 0,
                             fmt::format("too many errors ({}); the rest of the file was not read",
