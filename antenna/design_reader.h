@@ -1,7 +1,7 @@
 #pragma once
 // The design file of an antenna: CSV with a header row, one element per row. Read as a stream:
-// each good row is computed and handed on at once, so that memory stays flat however long the
-// file is.
+// each good row is computed and handed on while the file is still being read, so that memory
+// stays flat however long the file is.
 
 #include "antenna/cut_list.h"
 #include "antenna/quantity_text.h"
@@ -46,7 +46,9 @@ struct DesignReading {
 };
 
 // Reads `in` to its end (`fileName` names it in messages), hands each computed row to `onRow`
-// in file order and returns the problems; none means every row was good.
+// in file order and returns the problems; none means every row was good. `onRow` is called
+// from another thread, one at a time, and never after the return; an exception it throws is
+// thrown again from here.
 std::vector<InputProblem> readCutList(std::FILE* in, std::string_view fileName,
                                       const DesignReading& reading,
                                       const std::function<void(const CutListRow&)>& onRow);
