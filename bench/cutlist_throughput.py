@@ -3,7 +3,9 @@
 CSV cut list by kalm, and the same designs checked and corrected by the library alone
 (cutlist_library_loop). Both sides run alternately, ROUNDS times each; the report gives the
 median time per row of each, their ratio (target: at most 1.30, reading and writing add at most
-30 %) and kalm's peak memory at each size (flat: the design is streamed).
+30 %) and kalm's peak memory at each size (flat: the design is streamed). kalm reads, computes
+and writes on three threads at once, so its CPU time per row (all threads, user and system) is
+reported beside the wall time, with its own ratio to the library's.
 
   cutlist_throughput.py BUILD_DIR [ROWS...] [--rounds N]
   e.g. cutlist_throughput.py build 10000 1000000
@@ -33,15 +35,19 @@ def write_design(path, rows):
                          f"{way},{gap}\n")
 
 
+def cpu_seconds():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def run_kalm(kalm, design, output):
-    """Seconds and the peak resident set of one kalm cutlist run (its own process)."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    """Wall and CPU seconds of one kalm cutlist run (its own process)."""
+    cpu_before = cpu_seconds()
     start = time.perf_counter()
     subprocess.run([kalm, "cutlist", design, "--freq", "144.3", "--boom", "20", "--format",
                     "csv", "-o", output], check=True, stderr=subprocess.DEVNULL)
     seconds = time.perf_counter() - start
-    peak_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    return seconds, max(peak_kib, before)
+    return seconds, cpu_seconds() - cpu_before
 
 
 def peak_of(command):
@@ -71,17 +77,21 @@ def main():
             design = os.path.join(scratch, f"design-{rows}.csv")
             output = os.path.join(scratch, f"cut-{rows}.csv")
             write_design(design, rows)
-            kalm_ns, library_ns = [], []
+            kalm_ns, cpu_ns, library_ns = [], [], []
             for _ in range(arguments.rounds):
-                seconds, _ = run_kalm(kalm, design, output)
+                seconds, cpu = run_kalm(kalm, design, output)
                 kalm_ns.append(seconds * 1e9 / rows)
+                cpu_ns.append(cpu * 1e9 / rows)
                 library_ns.append(run_library(loop, design))
             ratios = [k / l for k, l in zip(kalm_ns, library_ns)]
+            cpu_ratios = [k / l for k, l in zip(cpu_ns, library_ns)]
             peak = peak_of([kalm, "cutlist", design, "--freq", "144.3", "--boom", "20",
                             "--format", "csv", "-o", output])
             print(f"{rows} rows: kalm cutlist {statistics.median(kalm_ns):.0f} ns/row, "
                   f"library {statistics.median(library_ns):.0f} ns/row, "
-                  f"ratio {statistics.median(ratios):.2f} (median of {arguments.rounds}), "
+                  f"ratio {statistics.median(ratios):.2f} (median of {arguments.rounds}); "
+                  f"kalm CPU {statistics.median(cpu_ns):.0f} ns/row, "
+                  f"ratio {statistics.median(cpu_ratios):.2f}; "
                   f"peak memory {peak / 1024:.1f} MiB, "
                   f"design {os.path.getsize(design) / 1e6:.1f} MB, "
                   f"cut list {os.path.getsize(output) / 1e6:.1f} MB")
