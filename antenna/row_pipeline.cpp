@@ -61,7 +61,7 @@ void RowPipeline::compute() {
                                          error.status != kalm::Status::InvalidInput});
                     problemCount_.fetch_add(1, std::memory_order_relaxed);
                 } else if (read.handOn && problems_.empty()) {
-                    rows.push_back(std::move(*row));
+                    rows.push_back(*row);
                 }
             }
             if (!rows.empty() && !computed_.push(std::move(rows))) {
