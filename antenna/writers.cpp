@@ -24,8 +24,14 @@ void appendText(TextBuffer& out, std::string_view text) {
     out.append(text.data(), text.data() + text.size());
 }
 
+bool needsQuotes(std::string_view text) {
+    // A test per character rather than find_first_of, which calls memchr for each.
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+}
+
 void appendCsvText(TextBuffer& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!needsQuotes(text)) {
         appendText(out, text);
         return;
     }
@@ -323,26 +329,28 @@ void RepeatedCells::append(TextBuffer& out, std::size_t column, const FieldValue
     }
     Cell& cell = cells_.at(column);
     const auto bits = std::bit_cast<std::uint64_t>(value.number);
+    const std::size_t start = out.size();
     if (cell.kind == value.kind && cell.bits == bits && cell.form == value.form &&
         cell.pattern == value.text.data()) {
-        // The whole cell in one fixed-size copy, then the buffer cut back to its text.
-        const std::size_t at = out.size();
-        out.try_resize(at + cell.text.size());
-        std::copy_n(cell.text.data(), cell.text.size(), out.data() + at);
-        out.try_resize(at + cell.size);
+        // The kept text lies at least a row back, so a whole number text's width read from it
+        // stays inside the buffer; it is read whole before it is written, as the two may
+        // overlap, then the buffer is cut back to the text.
+        out.try_resize(start + longestNumberText);
+        std::array<char, longestNumberText> text{};
+        std::memcpy(text.data(), out.data() + cell.at, text.size());
+        std::memcpy(out.data() + start, text.data(), text.size());
+        out.try_resize(start + cell.size);
         return;
     }
-    const std::size_t start = out.size();
-    out.try_reserve(start + cell.text.size()); // the kept copy below reads a whole cell's width
     appendCsvField(out, value);
-    const std::size_t size = out.size() - start;
-    if (size <= cell.text.size()) {
-        std::memcpy(cell.text.data(), out.data() + start, cell.text.size());
-        cell.size = size;
-        cell.kind = value.kind;
-        cell.bits = bits;
-        cell.form = value.form;
-        cell.pattern = value.text.data();
+    cell.kind = value.kind;
+    cell.bits = bits;
+    cell.form = value.form;
+    cell.pattern = value.text.data();
+    cell.at = start;
+    cell.size = out.size() - start;
+    if (cell.size > longestNumberText) {
+        cell.kind = Kind::Absent;
     }
 }
 
@@ -406,6 +414,7 @@ void CutListWriter::put(std::string_view text) {
 void CutListWriter::flush() {
     put({pending_.data(), pending_.size()});
     pending_.clear();
+    repeated_.forget();
 }
 
 } // namespace kalm::antenna

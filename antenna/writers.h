@@ -31,10 +31,12 @@ std::string summaryLine(const CutListSummary& summary);
 
 // The last text of each numeric column of the CSV form: on an antenna the frequency, the boom,
 // the wavelength and most bounds are the same from element to element, and a text of the same
-// value (the same bits, the same form) is copied instead of made again.
+// value (the same bits, the same form) is copied instead of made again. The texts are read
+// where they were written, in the buffer appended to; once that is cleared, `forget` them.
 class RepeatedCells {
 public:
     void append(TextBuffer& out, std::size_t column, const FieldValue& value);
+    void forget() { cells_ = {}; }
 
 private:
     struct Cell {
@@ -42,7 +44,7 @@ private:
         std::uint64_t bits = 0;
         ShownForm form = ShownForm::Pattern;
         const char* pattern = nullptr;
-        std::array<char, 48> text{};
+        std::size_t at = 0; // the text's place in the buffer
         std::size_t size = 0;
     };
     std::array<Cell, 40> cells_;
