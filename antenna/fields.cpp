@@ -248,9 +248,9 @@ void endAt(TextBuffer& out, const char* end) {
 void appendNumber(TextBuffer& out, const FieldValue& value) {
     char* at = roomAtEnd(out, longestNumberText);
     if (value.kind == Kind::Float) {
-        endAt(out, writeShortest(static_cast<float>(value.number), at));
+        endAt(out, fmt::format_to(at, FMT_COMPILE("{}"), static_cast<float>(value.number)));
     } else {
-        endAt(out, writeShortest(value.number, at));
+        endAt(out, fmt::format_to(at, FMT_COMPILE("{}"), value.number));
     }
 }
 

@@ -6,12 +6,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace kalm::antenna {
 
@@ -21,88 +18,6 @@ constexpr long double millimetresPerInch = 25.4L;
 
 // Below this a float's cents are counted exactly in 64 bits; above it {fmt} writes the digits.
 constexpr float largestCountedInCents = 1e9F;
-
-// "00" to "99", for writing digits two at a time.
-constexpr std::array<char, 200> digitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t i = 0; i < 100; ++i) {
-        pairs.at(2 * i) = static_cast<char>('0' + i / 10);
-        pairs.at(2 * i + 1) = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-// The last `count` digits of `value`, written backwards to end at `end`; returns the digits
-// before them: 2157, 2 -> "57", 21.
-std::uint64_t writeDigitsBefore(char* end, std::uint64_t value, int count) {
-    for (; count >= 2; count -= 2) {
-        end -= 2;
-        std::memcpy(end, &digitPairs.at(value % 100 * 2), 2);
-        value /= 100;
-    }
-    if (count == 1) {
-        *--end = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
-    return value;
-}
-
-constexpr std::array<std::uint64_t, 20> powersOfTen = [] {
-    std::array<std::uint64_t, 20> powers{};
-    std::uint64_t power = 1;
-    for (std::uint64_t& entry : powers) {
-        entry = power;
-        power *= 10;
-    }
-    return powers;
-}();
-
-// log10(2) ~ 1233 / 4096 gives the count from the bit count, one short at most below a power.
-// Zero has one digit, as one does (powers of ten from 10 up are even).
-int digitCount(std::uint64_t value) {
-    const std::uint64_t odd = value | 1U;
-    const auto estimate = static_cast<std::size_t>(std::bit_width(odd) * 1233 >> 12U);
-    return static_cast<int>(estimate) + (odd >= powersOfTen.at(estimate) ? 1 : 0);
-}
-
-// fmt's "{}": its shortest digits d (count of them) times 10^e in fixed notation when the
-// first digit's power, count + e - 1, lies from -4 to 15; otherwise fmt's exponent form.
-template <typename T>
-char* writeShortestOf(T value, char* out) {
-    if (!std::isfinite(value)) {
-        return fmt::format_to(out, FMT_COMPILE("{}"), value);
-    }
-    const auto decimal = fmt::detail::dragonbox::to_decimal(std::fabs(value));
-    const std::uint64_t digits = decimal.significand;
-    const int exponent = decimal.exponent;
-    const int count = digitCount(digits);
-    const int whole = count + exponent; // the digits before the point
-    if (whole - 1 < -4 || whole - 1 >= 16) {
-        return fmt::format_to(out, FMT_COMPILE("{}"), value);
-    }
-    if (std::signbit(value)) {
-        *out++ = '-';
-    }
-    if (exponent >= 0) { // 1e10 -> 10000000000
-        writeDigitsBefore(out + count, digits, count);
-        std::memset(out + count, '0', static_cast<std::size_t>(exponent));
-        return out + whole;
-    }
-    if (whole > 0) { // 215e-2 -> 2.15
-        char* end = out + count + 1;
-        const std::uint64_t before = writeDigitsBefore(end, digits, -exponent);
-        out[whole] = '.';
-        writeDigitsBefore(out + whole, before, whole);
-        return end;
-    }
-    // 21e-4 -> 0.0021
-    *out++ = '0';
-    *out++ = '.';
-    std::memset(out, '0', static_cast<std::size_t>(-whole));
-    out += -whole;
-    writeDigitsBefore(out + count, digits, count);
-    return out + count;
-}
 
 } // namespace
 
@@ -145,14 +60,6 @@ std::string shortestText(float value) {
 
 std::string shortestText(double value) {
     return fmt::format("{}", value);
-}
-
-char* writeShortest(float value, char* out) {
-    return writeShortestOf(value, out);
-}
-
-char* writeShortest(double value, char* out) {
-    return writeShortestOf(value, out);
 }
 
 char* writeTwoDecimals(float value, char* out) {

@@ -30,12 +30,6 @@ float fromMillimetres(float valueMm, LengthUnit unit);
 std::string shortestText(float value);
 std::string shortestText(double value);
 
-// The shortest text as {fmt}'s "{}" writes it, at `out`, which holds 48 characters; returns
-// the end. fmt's own digits, laid out here without its general formatting path: 2.15f ->
-// "2.15", 1e10f -> "10000000000", 2.5e-5f -> "2.5e-05" (fmt's text beyond 10^-5 to 10^16).
-char* writeShortest(float value, char* out);
-char* writeShortest(double value, char* out);
-
 // A float with two decimals, correctly rounded from its exact value, ties to even, as
 // fmt's "{:.2f}" writes it: 983.5745f -> "983.57", 0.125f -> "0.12", -0.0f -> "-0.00". Written
 // at `out`, which holds 48 characters; returns the end.

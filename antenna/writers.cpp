@@ -342,11 +342,7 @@ void RepeatedCells::append(TextBuffer& out, std::size_t column, const FieldValue
         out.try_resize(start + cell.size);
         return;
     }
-    if (value.kind == Kind::Shown) {
-        appendShown(out, value);
-    } else {
-        appendNumber(out, value);
-    }
+    appendCsvField(out, value);
     cell.kind = value.kind;
     cell.bits = bits;
     cell.form = value.form;

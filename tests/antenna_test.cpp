@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -157,49 +156,6 @@ TEST(QuantityText, TwoDecimalsAsFmtWritesThem) {
     for (const float x : {0.0F, -0.0F, 0.125F, 0.375F, -2.625F, 1e9F, -1e9F, 16777216.0F,
                           33554436.0F, std::numeric_limits<float>::max()}) {
         check(x);
-    }
-    EXPECT_EQ(wrong, 0);
-}
-
-// Against {fmt}'s own "{}": every float from 512 to 2048 and every 4099th bit pattern of all
-// floats; doubles from random bits; both around the powers of ten where fmt's fixed notation
-// gives way to its exponent form.
-TEST(QuantityText, ShortestAsFmtWritesIt) {
-    long wrong = 0;
-    const auto check = [&wrong](auto value) {
-        std::array<char, 48> out{};
-        const std::string_view ours(
-            out.data(), static_cast<std::size_t>(writeShortest(value, out.data()) - out.data()));
-        const std::string expected = fmt::format("{}", value);
-        if (ours != expected && ++wrong <= 5) {
-            ADD_FAILURE() << fmt::format("{:a}: \"{}\", fmt \"{}\"", value, ours, expected);
-        }
-    };
-    for (float x = 512; x < 2048; x = std::nextafter(x, 2048.0F)) {
-        check(x);
-    }
-    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFU; bits += 4099) {
-        check(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
-    }
-    std::mt19937_64 random(5);
-    for (int i = 0; i < 1000000; ++i) {
-        check(std::bit_cast<double>(random()));
-    }
-    for (int power = -7; power <= 18; ++power) {
-        const double boundary = std::pow(10.0, power);
-        for (const double x :
-             {boundary, std::nextafter(boundary, 0.0), std::nextafter(boundary, 1e300), -boundary,
-              9.5 * boundary, 1.25 * boundary}) {
-            check(x);
-            check(static_cast<float>(x));
-            check(std::nextafter(static_cast<float>(x), 0.0F));
-            check(std::nextafter(static_cast<float>(x), 1e30F));
-        }
-    }
-    for (const double x : {0.0, -0.0, 5e-324, std::numeric_limits<double>::max(),
-                           std::numeric_limits<double>::infinity()}) {
-        check(x);
-        check(-x);
     }
     EXPECT_EQ(wrong, 0);
 }
