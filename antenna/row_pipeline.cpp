@@ -32,11 +32,7 @@ std::vector<InputProblem> RowPipeline::finish() {
     }
     batch_.clear();
     read_.close();
-    for (std::thread* thread : {&computing_, &handingOn_}) {
-        if (thread->joinable()) {
-            thread->join();
-        }
-    }
+    joinThreads();
     if (computeFailure_) {
         std::rethrow_exception(computeFailure_);
     }
@@ -91,6 +87,10 @@ void RowPipeline::handOn() {
 void RowPipeline::giveUp() {
     read_.abandon();
     computed_.abandon();
+    joinThreads();
+}
+
+void RowPipeline::joinThreads() {
     for (std::thread* thread : {&computing_, &handingOn_}) {
         if (thread->joinable()) {
             thread->join();

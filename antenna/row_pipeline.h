@@ -51,6 +51,7 @@ private:
     void compute();
     void handOn();
     void giveUp();
+    void joinThreads(); // after the input is closed or both queues abandoned, or it waits for ever
 
     std::string fileName_;
     const kalm::Parameters& model_;
