@@ -136,7 +136,8 @@ def check_example(source_dir, kalmen, kalmir):
 
 
 def check_readme_example(name, readme, kalmen, kalmir):
-    """The table's second column is the mounting way; the editions' columns are named."""
+    """The table's second column is the mounting way; the editions' columns are named, their
+    results in mm or мм."""
     marker = readme.find("<!-- worked-example:")
     if marker < 0:
         fail(f"{name}: no <!-- worked-example: ... --> line")
@@ -148,7 +149,7 @@ def check_readme_example(name, readme, kalmen, kalmir):
     columns = {edition: header.index(edition) for edition in ("KALMEN", "KALMIR")}
     for edition, program in (("KALMEN", kalmen), ("KALMIR", kalmir)):
         written = transcript_results(run(program, keys))
-        expected = [(row[1], row[columns[edition]]) for row in rows]
+        expected = [(row[1], row[columns[edition]].replace("мм", "mm")) for row in rows]
         if written != expected:
             fail(f"{name}: the worked example's {edition} column says {expected}, "
                  f"{os.path.basename(program)} writes {written}")
