@@ -169,22 +169,39 @@ RUNS_PROGRAMS = re.compile(r"(^|\| )(kalm|kalmen|kalmir)( |$)")
 
 def command_lines(readme):
     """(command, output lines) of every command in an indented block, in order: a command
-    starts with one of COMMAND_WORDS, or with "$ ", when the block's lines below it up to the
-    next command are its output. A trailing "# comment" is not part of the command."""
+    starts with one of COMMAND_WORDS, or with "$ ", when the lines below it in its block, up to
+    the next command, are its output. A trailing "# comment" is not part of the command."""
     found = []
+    output = None
     for line in readme.splitlines():
         if not line.startswith("    "):
+            if line.strip():
+                output = None
             continue
         text = line.strip()
         shown = text.startswith("$ ")
         if shown:
             text = text[2:]
         if text.startswith(COMMAND_WORDS):
-            text = re.sub(r"\s+# .*$", "", text)
-            found.append((text, [] if shown else None))
-        elif found and found[-1][1] is not None and line.startswith("    "):
-            found[-1][1].append(line[4:])
+            output = [] if shown else None
+            found.append((re.sub(r"\s+# .*$", "", text), output))
+        elif output is not None:
+            output.append(line[4:])
     return found
+
+
+def run_shown(name, command, output, scratch, environment):
+    """Runs a README's command in the scratch folder: status 0, nothing on stderr, and the
+    output the README shows, if it shows one."""
+    done = subprocess.run(["bash", "-c", command], cwd=scratch, env=environment,
+                          capture_output=True, timeout=60, check=False)
+    stderr = done.stderr.decode("utf-8", "replace")
+    if done.returncode != 0 or stderr:
+        fail(f"{name}: «{command}» ended with status {done.returncode}:\n{stderr}")
+    written = done.stdout.decode("utf-8").rstrip("\n").split("\n")
+    if output and written != output:
+        fail(f"{name}: «{command}» writes\n" + "\n".join(written)
+             + "\nwhere the README shows\n" + "\n".join(output))
 
 
 def check_commands(source_dir, bin_dir):
@@ -195,24 +212,13 @@ def check_commands(source_dir, bin_dir):
              + "\n".join(f"{name}: {commands[name]}" for name in READMES))
     environment = {"PATH": f"{os.path.abspath(bin_dir)}:/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
     for name, found in shown.items():
-        ran = 0
+        runs = [(command, output) for command, output in found if RUNS_PROGRAMS.search(command)]
         with tempfile.TemporaryDirectory() as scratch:
             shutil.copytree(os.path.join(source_dir, EXAMPLES), os.path.join(scratch, EXAMPLES))
             os.mkdir(os.path.join(scratch, "docs"))
-            for command, output in found:
-                if not RUNS_PROGRAMS.search(command):
-                    continue
-                done = subprocess.run(["bash", "-c", command], cwd=scratch, env=environment,
-                                      capture_output=True, timeout=60, check=False)
-                stderr = done.stderr.decode("utf-8", "replace")
-                if done.returncode != 0 or stderr:
-                    fail(f"{name}: «{command}» ended with status {done.returncode}:\n{stderr}")
-                written = done.stdout.decode("utf-8").rstrip("\n").split("\n")
-                if output and written != output:
-                    fail(f"{name}: «{command}» writes\n" + "\n".join(written)
-                         + "\nwhere the README shows\n" + "\n".join(output))
-                ran += 1
-        print(f"{name}: {len(found)} command lines, {ran} of them run")
+            for command, output in runs:
+                run_shown(name, command, output, scratch, environment)
+        print(f"{name}: {len(found)} command lines, {len(runs)} of them run")
 
 
 def check_layout(source_dir):
