@@ -1,5 +1,5 @@
-# Thin wrapper over CMake: `make test`, `make run`, `make run-ru`, `make bench`, `make package`,
-# `make fuzz`, `make tidy`.
+# Thin wrapper over CMake: `make run`, `make run-ru`, `make install`, `make test`, `make bench`,
+# `make package`, `make fuzz`, `make tidy`.
 BUILD ?= build
 # `make test` runs the suite a second time in this build, with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails it.
@@ -19,7 +19,7 @@ WEB_ENV = EM_CACHE=$(CURDIR)/$(WEB_BUILD)/em-cache NODE_PATH=/usr/share/nodejs
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build test test-asan test-tsan test-web web fuzz tidy run run-ru bench bench-startup package windows test-windows clean
+.PHONY: all configure build test test-asan test-tsan test-web web fuzz tidy run run-ru install bench bench-startup package windows test-windows clean
 
 all: build
 
@@ -74,11 +74,24 @@ tidy: configure
 	run-clang-tidy -quiet -p $(BUILD) -j $(JOBS) \
 		'$(CURDIR)/(console|model|dialogue|terminal|antenna|cli|plot|programs|tests|bench)/.*\.cpp$$'
 
-run: build
-	@$(BUILD)/programs/kalmen
+# The program alone, without the tests and benchmarks that `build` makes too: a first run takes
+# seconds, not a minute. (Configure leaves the tests out, saying so, when GoogleTest is missing.)
+run: PROGRAM = kalmen
+run-ru: PROGRAM = kalmir
+run run-ru: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM)
+	@$(BUILD)/programs/$(PROGRAM)
 
-run-ru: build
-	@$(BUILD)/programs/kalmir
+# The programs, their manual pages, the documentation with its examples and the library, from a
+# Release build of their own without the tests: `make install PREFIX=$$HOME/.local`. DESTDIR
+# stages the install for packagers.
+PREFIX ?= /usr/local
+INSTALL_BUILD ?= build-install
+install:
+	cmake -S . -B $(INSTALL_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+		-DKALM_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	cmake --install $(INSTALL_BUILD) --strip --prefix "$(PREFIX)"
 
 bench: build
 	$(BUILD)/bench/model_bench

@@ -1,6 +1,6 @@
-# The Windows edition's zip: the programs, a README for Windows users, the licence and the
-# notices of the libraries linked in (CRLF line ends), in build-windows/kalm-windows-x86_64.zip
-# (make windows).
+# The Windows edition's zip: the programs, the example design, a README for Windows users, the
+# licence and the notices of the libraries linked in (CRLF line ends), in
+# build-windows/kalm-windows-x86_64.zip (make windows).
 set(kalm_zip ${CMAKE_BINARY_DIR}/kalm-windows-${CMAKE_SYSTEM_PROCESSOR}.zip)
 set(kalm_zip_programs kalmen kalmir) # targets
 set(kalm_zip_names kalmen kalmir)    # their .exe files
@@ -36,12 +36,16 @@ set(kalm_zip_files)
 foreach(program ${kalm_zip_programs})
     list(APPEND kalm_zip_files $<TARGET_FILE:${program}>)
 endforeach()
+# The example design and the cut list it gives, which README.txt runs kalm.exe on.
+set(kalm_zip_examples ${PROJECT_SOURCE_DIR}/examples/yagi-144-12el.csv
+                      ${PROJECT_SOURCE_DIR}/examples/yagi-144-12el.expected.txt)
 add_custom_command(
     OUTPUT ${kalm_zip}
     COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/windows/make-zip.sh ${kalm_zip}
             ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
-            ${kalm_notices} ${kalm_zip_files}
+            ${kalm_notices} ${kalm_zip_examples} -- ${kalm_zip_files}
     DEPENDS ${kalm_zip_programs} ${kalm_notices} ${PROJECT_SOURCE_DIR}/packaging/windows/make-zip.sh
             ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
+            ${kalm_zip_examples}
     COMMENT "Writing ${kalm_zip}")
 add_custom_target(windows_zip ALL DEPENDS ${kalm_zip})

@@ -1,7 +1,7 @@
 # The Debian package: `cmake --build <dir> --target package` (or `make package`) writes
 # kalm_<version>-<revision>_<arch>.deb into the build directory. It holds what `cmake --install`
-# installs (the programs, their manual pages, the README and the picture it shows, under /usr),
-# and the two files Debian asks of every package: a machine-readable copyright and a changelog.
+# installs (the programs, their manual pages, the READMEs with their pictures and the example
+# design, under /usr), and the two files Debian asks of every package: a machine-readable copyright and a changelog.
 
 # No default: an address that nobody reads must not end up in a package. Empty, the package
 # target stops with a message that says how to set it; configure and the build don't need it.

@@ -55,18 +55,28 @@ depends=$(dpkg-deb -f "$package" Depends)
 root=$scratch/root
 dpkg -x "$package" "$root"
 actual=$(cd "$root" && find . -type f | sort)
-expected=$(printf '%s\n' ./usr/bin/kalm ./usr/bin/kalmen ./usr/bin/kalmir \
-    ./usr/share/doc/kalm/README.md ./usr/share/doc/kalm/changelog.Debian.gz \
-    ./usr/share/doc/kalm/copyright ./usr/share/doc/kalm/docs/antenna-yagi-144.png \
-    ./usr/share/doc/kalm/docs/curves-boom.png ./usr/share/doc/kalm/docs/mounting.svg \
+doc_files=(README.md README.ru.md changelog.Debian.gz copyright bench/README.md
+    docs/DEVELOPING.md docs/antenna-yagi-144.png docs/curves-boom.png docs/mounting.svg
+    docs/web-kalmen.png docs/web-kalmir.png examples/README.md examples/yagi-144-12el.csv
+    examples/yagi-144-12el.expected.txt examples/yagi-144-12el.kalmir.expected.txt)
+expected=$( (printf '%s\n' ./usr/bin/kalm ./usr/bin/kalmen ./usr/bin/kalmir \
     ./usr/share/man/man1/kalm.1.gz ./usr/share/man/man1/kalmen.1.gz ./usr/share/man/man1/kalmir.1.gz \
-    ./usr/share/man/ru/man1/kalmir.1.gz)
+    ./usr/share/man/ru/man1/kalmir.1.gz
+    printf './usr/share/doc/kalm/%s\n' "${doc_files[@]}") | sort)
 [ "$actual" = "$expected" ] || fail "package files:
 $actual
 expected:
 $expected"
 doc=$root/usr/share/doc/kalm
-cmp -s "$doc/README.md" "$source/README.md" || fail "README.md is not the source's"
+for readme in README.md README.ru.md; do
+    cmp -s "$doc/$readme" "$source/$readme" || fail "$readme is not the source's"
+done
+# The installed example gives the cut list beside it.
+env -i PATH=/usr/bin:/bin "$root/usr/bin/kalm" cutlist "$doc/examples/yagi-144-12el.csv" \
+    --freq 144.3 --boom 20 --boom-length 5500 --way bonded >"$scratch/yagi.out" \
+    || fail "kalm cutlist on the installed example ended with status $?"
+cmp -s "$scratch/yagi.out" "$doc/examples/yagi-144-12el.expected.txt" \
+    || fail "kalm cutlist on the installed example differs from the cut list beside it"
 # The changelog: Debian's format, the package's version and maintainer, gzipped without a name
 # or time stamp (gzip -n), so that a rebuilt package is the same.
 changelog=$(zcat "$doc/changelog.Debian.gz")

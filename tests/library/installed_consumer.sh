@@ -37,10 +37,12 @@ fi
 
 libdir=$(dirname "$(find "$work/prefix" -name kalm.pc)")
 export PKG_CONFIG_PATH=$libdir
+# The prefix is outside the loader's folders: the program finds libkalm.so.1 through the rpath
+# that the developers' documentation shows, with no LD_LIBRARY_PATH.
 # shellcheck disable=SC2046
-cc -o "$work/pkgconfig" "$source/examples/consumer/lengthening.c" $(pkg-config --cflags --libs kalm)
-check "pkg-config, C, shared" env LD_LIBRARY_PATH="$(pkg-config --variable=libdir kalm)" \
-      "$work/pkgconfig"
+cc -o "$work/pkgconfig" "$source/examples/consumer/lengthening.c" $(pkg-config --cflags --libs kalm) \
+   -Wl,-rpath,"$(pkg-config --variable=libdir kalm)"
+check "pkg-config, C, shared, rpath" env -u LD_LIBRARY_PATH "$work/pkgconfig"
 # shellcheck disable=SC2046
 c++ -std=c++17 -o "$work/pkgconfig-static" "$source/examples/consumer/lengthening.cpp" \
     $(pkg-config --cflags kalm) "$(pkg-config --variable=libdir kalm)/libkalm.a" \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows zip: exactly its files, README.txt and LICENSE.txt with CRLF line ends, and
-# programs that import nothing but Windows' own DLLs (the C++ runtime is linked in).
+# The Windows zip: exactly its files (the example files README.txt names among them), README.txt
+# and LICENSE.txt with CRLF line ends, and programs that import nothing but Windows' own DLLs
+# (the C++ runtime is linked in).
 #
 #   zip_contents.sh ZIP OBJDUMP PROGRAM...
 set -euo pipefail
@@ -10,7 +11,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unzip -q "$zip_file" -d "$work"
 
-expected=$( (printf '%s\n' README.txt LICENSE.txt THIRD-PARTY.txt; for p in "$@"; do echo "$p.exe"; done) | sort)
+# The example files are those README.txt names (examples\NAME), each once.
+named_examples=$(grep -o 'examples\\[A-Za-z0-9._-]*[A-Za-z0-9]' "$work/README.txt" | tr '\\' / | sort -u)
+[ -n "$named_examples" ] || { echo "FAIL: README.txt names no example file" >&2; exit 1; }
+expected=$( (printf '%s\n' README.txt LICENSE.txt THIRD-PARTY.txt $named_examples
+             for p in "$@"; do echo "$p.exe"; done) | sort)
 actual=$(cd "$work" && find . -type f | sed 's|^\./||' | sort)
 [ "$expected" = "$actual" ] || {
     echo "FAIL: the zip holds"$'\n'"$actual"$'\n'"expected"$'\n'"$expected" >&2
