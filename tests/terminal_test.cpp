@@ -8,6 +8,7 @@
 #include "terminal/code_page.h"
 #include "terminal/key_decoder.h"
 #include "terminal/pipe_writer.h"
+#include "terminal/posix/iconv_charset.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_output.h"
 
