@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -299,12 +298,7 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
     if (s.outputFd != STDOUT_FILENO) {
         close(s.outputFd);
     }
-    if (outcome.problem != nullptr) {
-        std::fprintf(stderr, "%s: %s: %s\n", programName(), outcome.problem,
-                     outcome.detail.c_str());
-        return 1;
-    }
-    return 0;
+    return reportOutcome(outcome, programName());
 }
 
 } // namespace kalm

@@ -19,7 +19,6 @@
 #include "terminal/screen_sink.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -380,12 +379,7 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
     send(s, s.sink->pending());
     leaveConsole(s);
     activeSession = nullptr;
-    if (outcome.problem != nullptr) {
-        std::fprintf(stderr, "%s: %s: %s\n", programName().c_str(), outcome.problem,
-                     outcome.detail.c_str());
-        return 1;
-    }
-    return 0;
+    return reportOutcome(outcome, programName().c_str());
 }
 
 Charset localCharset(CodePage codePage) {
