@@ -1,5 +1,6 @@
 #pragma once
-// What the environment tells the program: its name for messages and the escape delay.
+// What the environment tells the program: its name for messages and the escape delay; the
+// locale's code page tables (localCharset, terminal.h) are defined beside them.
 
 #include "terminal/key_decoder.h"
 
