@@ -9,10 +9,10 @@
 
 int main(int argc, char** argv) {
     const kalm::CommandLineTexts& texts = kalm::englishCommandLine;
-    if (const auto status = kalm::answerArguments(
-            std::span<const char* const>(argv + 1, argv + argc), kalm::CodePage::Cp437,
-            {texts.usage, texts.version, texts.wrongArgument})) {
-        return *status;
+    if (argc > 1) {
+        return kalm::answerArguments(std::span<const char* const>(argv + 1, argv + argc),
+                                     kalm::localCharset(kalm::CodePage::Cp437),
+                                     {texts.usage, texts.version, texts.wrongArgument});
     }
     return kalm::runConsoleProgram(kalm::CodePage::Cp437, [](kalm::Console& console) {
         kalm::runDialogue(console, kalm::englishEdition);

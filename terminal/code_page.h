@@ -1,13 +1,13 @@
 #pragma once
-// The edition's 8-bit code page against the locale's character encoding: which bytes show each
-// code on the terminal, and which code a typed character stands for.
+// The edition's 8-bit code page against the output's character encoding: which bytes show each
+// code on the terminal, and which code a typed character stands for. The tables here are the
+// UTF-8 ones, the same on every platform; posix/iconv_charset.h makes them for other encodings.
 
 #include "console/console.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,28 +55,6 @@ struct Charset {
     bool utf8Input = true;
     std::array<char32_t, 256> byteCharacters{};
 };
-
-// The locale names that decide LC_CTYPE, as the environment holds them (null when unset).
-struct LocaleNames {
-    const char* all = nullptr;   // LC_ALL
-    const char* ctype = nullptr; // LC_CTYPE
-    const char* lang = nullptr;  // LANG
-};
-LocaleNames localeNamesFromEnvironment();
-
-// "UTF-8" when the names alone settle the encoding: no locale set, C, POSIX, or a name whose
-// codeset is UTF-8 (en_US.UTF-8, C.utf8); nothing when the locale must be loaded to tell.
-std::optional<std::string> encodingNamedBy(const LocaleNames& names);
-
-// The encoding of the locale the environment names for LC_CTYPE; UTF-8 in the C or POSIX
-// locale. Only when the names do not settle it does this load the locale, with
-// setlocale(LC_CTYPE, ""), and ask it: a UTF-8 start reads no locale file.
-std::string localeEncoding();
-
-// The tables for the code page in an encoding. UTF-8 is built in; any other encoding is asked
-// of iconv, and one that iconv does not know falls back to UTF-8. On Windows, whose console
-// is written in UTF-16, every encoding is UTF-8.
-Charset makeCharset(CodePage codePage, const std::string& encoding);
 
 // What each code stands for: the PC glyphs below 32 and at 127, ASCII, then the code page's
 // upper half; and the tables for it in UTF-8. Built in, the same on every platform.

@@ -59,12 +59,8 @@ std::string shownArgument(std::string_view argument, bool utf8) {
     return shown;
 }
 
-std::optional<int> answerArguments(std::span<const char* const> arguments, CodePage codePage,
-                                   const ArgumentTexts& texts) {
-    if (arguments.empty()) {
-        return std::nullopt;
-    }
-    const Charset charset = makeCharset(codePage, localeEncoding());
+int answerArguments(std::span<const char* const> arguments, const Charset& charset,
+                    const ArgumentTexts& texts) {
     const auto isRequest = [](std::string_view argument) {
         return argument == "--help" || argument == "--version";
     };

@@ -1,34 +1,53 @@
 #pragma once
 // The program's key reader, chosen once at start: a terminal's (escape sequences, time, keys
-// typed before raw mode) or a pipe's (bytes are keys, line ends are Enter).
+// typed before raw mode; posix/terminal_key_reader.h) or a pipe's (bytes are keys, line ends
+// are Enter).
 
 #include "terminal/key_decoder.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace kalm {
 
-struct KeyReader {
+class KeyReader {
+public:
+    KeyReader() = default;
+    KeyReader(const KeyReader&) = delete;
+    KeyReader& operator=(const KeyReader&) = delete;
+    virtual ~KeyReader() = default;
+
     // Decodes bytes read at `now`, pushing the keys they complete.
-    std::function<void(std::span<const std::uint8_t>, Milliseconds now, std::vector<Key>&)> feed;
+    virtual void feed(std::span<const std::uint8_t> bytes, Milliseconds now,
+                      std::vector<Key>& keys) = 0;
     // When an unfinished sequence must be settled if no byte comes first.
-    std::function<std::optional<Milliseconds>()> deadline;
-    std::function<void(Milliseconds now, std::vector<Key>&)> expire;
+    virtual std::optional<Milliseconds> deadline() const = 0;
+    virtual void expire(Milliseconds now, std::vector<Key>& keys) = 0;
     // The input has ended.
-    std::function<void(std::vector<Key>&)> finish;
+    virtual void finish(std::vector<Key>& keys) = 0;
     // Drops what is typed ahead, decoded or not.
-    std::function<void()> discard;
+    virtual void discard() = 0;
     // The next `bytes` bytes went through the line discipline before raw mode.
-    std::function<void(int bytes)> typedAhead;
+    virtual void typedAhead(int bytes) = 0;
 };
 
-// Keys from a terminal on standard input, an unfinished sequence settled after escapeDelay;
-// discard also flushes the terminal's input queue.
-KeyReader terminalKeyReader(const Charset& charset, Milliseconds escapeDelay);
-KeyReader pipeKeyReader(const Charset& charset);
+// The charset must outlive the reader.
+class PipeKeyReader final : public KeyReader {
+public:
+    explicit PipeKeyReader(const Charset& charset) : decoder_(charset) {}
+
+    void feed(std::span<const std::uint8_t> bytes, Milliseconds now,
+              std::vector<Key>& keys) override;
+    std::optional<Milliseconds> deadline() const override { return std::nullopt; }
+    void expire(Milliseconds, std::vector<Key>&) override {}
+    void finish(std::vector<Key>& keys) override { decoder_.finish(keys); }
+    void discard() override {}
+    void typedAhead(int) override {}
+
+private:
+    PipeKeyDecoder decoder_;
+};
 
 } // namespace kalm

@@ -33,7 +33,7 @@ void finishPipeOutput(PipeWriter& writer, const ScreenState& screen);
 
 // Complete rows wait in `out` until the program waits for a key, or until this many bytes are
 // held: a long run of piped keys then costs a write per buffer, not per row.
-inline constexpr std::size_t pipeOutputChunk = 32 * 1024;
+inline constexpr std::size_t pipeOutputChunk = std::size_t{32} * 1024;
 inline bool pipeOutputDue(const PipeWriter& writer) {
     return writer.out.size() >= pipeOutputChunk;
 }

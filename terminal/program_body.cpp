@@ -3,6 +3,7 @@
 #include "console/program_end.h"
 #include "model/fault.h"
 
+#include <cstdio>
 #include <exception>
 
 namespace kalm {
@@ -23,6 +24,14 @@ BodyOutcome runBody(Console& console, const std::function<void(Console&)>& body)
         return {"unexpected error", "unknown exception"};
     }
     return {};
+}
+
+int reportOutcome(const BodyOutcome& outcome, const char* programName) {
+    if (outcome.problem == nullptr) {
+        return 0;
+    }
+    std::fprintf(stderr, "%s: %s: %s\n", programName, outcome.problem, outcome.detail.c_str());
+    return 1;
 }
 
 } // namespace kalm

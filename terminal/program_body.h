@@ -17,4 +17,8 @@ struct BodyOutcome {
 
 BodyOutcome runBody(Console& console, const std::function<void(Console&)>& body);
 
+// The program's exit status: 0 for the normal end; otherwise 1, the problem named on stderr as
+// "program: problem: detail". For the back end to call once the terminal is back.
+int reportOutcome(const BodyOutcome& outcome, const char* programName);
+
 } // namespace kalm

@@ -1,6 +1,7 @@
 #pragma once
-// The programs' entry: sets up the back ends for a terminal or a pipe on each side, runs the
-// dialogue on a Console and leaves the terminal as it was found.
+// The programs' entry, which each native back end (posix/, windows/) defines: sets up the back
+// ends for a terminal or a pipe on each side, runs the dialogue on a Console and leaves the
+// terminal as it was found.
 
 #include "console/console.h"
 #include "terminal/code_page.h"
@@ -21,5 +22,9 @@ namespace kalm {
 // status environmentRefused, before anything else is done.
 inline constexpr int environmentRefused = 2;
 int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& body);
+
+// The code page's tables for what the program writes: in the locale's encoding on POSIX
+// systems, in UTF-8 on Windows (whose console is written in UTF-16).
+Charset localCharset(CodePage codePage);
 
 } // namespace kalm

@@ -17,9 +17,9 @@
 //   BS                 cursor one column left (never at column 1)
 //   BEL                the beep
 //   ESC 7 / ESC 8      save / restore the cursor around the region reset (only when a signal
-//                      ends the process, from the handler in fatal_signals.cpp)
+//                      ends the process, from the handler in posix/fatal_signals.cpp)
 //   CAN                ends a sequence that output given up on may have cut short: before the
-//                      restore after such output (terminal.cpp) and in that handler
+//                      restore after such output (posix/session.cpp) and in that handler
 //
 // Every other byte sent is a glyph from Charset::glyphs, which holds no control byte: nothing
 // typed by the user reaches the terminal as a control.

@@ -31,13 +31,13 @@ constexpr TerminalSize screenSize{screenRows, screenColumns};
 
 std::string runPipeMode(CodePage codePage, const ProgramBody& body,
                         std::span<const std::uint8_t> input) {
-    const Charset charset = makeCharset(codePage, "UTF-8");
-    KeyReader reader = pipeKeyReader(charset);
+    const Charset charset = builtInCharset(codePage);
+    PipeKeyReader reader(charset);
     std::vector<Key> keys;
     reader.feed(input, 0, keys);
     reader.finish(keys);
 
-    ScreenSink sink = pipeScreenSink(charset);
+    PipeScreenSink sink(charset);
     std::string out = sink.enter(screenSize);
     std::size_t next = 0;
     Console console;
@@ -61,8 +61,8 @@ std::string runPipeMode(CodePage codePage, const ProgramBody& body,
 }
 
 KeyedRun::KeyedRun(CodePage codePage, ProgramBody body)
-    : body_(std::move(body)), charset_(makeCharset(codePage, "UTF-8")), decoder_(charset_),
-      sink_(terminalScreenSink(charset_)) {}
+    : body_(std::move(body)), charset_(builtInCharset(codePage)), decoder_(charset_),
+      sink_(charset_) {}
 
 std::string KeyedRun::start() {
     std::string out = sink_.enter(screenSize);

@@ -49,7 +49,7 @@ private:
     ProgramBody body_;
     Charset charset_;
     TerminalKeyDecoder decoder_;
-    ScreenSink sink_;
+    TerminalScreenSink sink_;
     std::vector<Key> keys_;
     std::size_t eventsShown_ = 0;
     bool finished_ = false;

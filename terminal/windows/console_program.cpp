@@ -1,8 +1,8 @@
 // The programs' entry on Windows: the console or pipes on either side, behind the same key
 // decoders and screen sinks as the POSIX back end.
 //
-// The console: keys come as key events from its input buffer (console_keys.h); the screen goes
-// through the same renderer as a POSIX terminal, understood by the console's virtual-terminal
+// The console: keys come as key events from its input buffer (console_key_decoder.h); the screen
+// goes through the same renderer as a POSIX terminal, understood by the console's virtual-terminal
 // processing (Windows 10 and later), and is written in UTF-16, so that the Cyrillic texts show
 // whatever the console's code page. Ctrl+C and Ctrl+Break are the break key; closing the
 // console window ends the program as the break key does. The console's modes and the x87
@@ -13,14 +13,14 @@
 
 #include "terminal/terminal.h"
 
+#include "terminal/console_key_decoder.h"
 #include "terminal/key_decoder.h"
 #include "terminal/program_body.h"
 #include "terminal/screen_sink.h"
-#include "terminal/windows/console_keys.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,7 +82,7 @@ struct Session {
     DWORD originalOutputMode = 0;
     bool screenDrawn = false; // the renderer's escape sequences reach the console
     Console console;
-    ScreenSink sink;
+    std::unique_ptr<ScreenSink> sink;
     ConsoleKeyDecoder consoleKeys;
     PipeKeyDecoder pipeKeys;
     std::vector<Key> waiting; // decoded keys not yet taken
@@ -193,12 +193,12 @@ void enterConsole(Session& s) {
     }
     // Without virtual-terminal processing (before Windows 10) the rows go to the console as
     // lines of text, as to a pipe.
-    s.sink = s.screenDrawn ? terminalScreenSink(s.charset) : pipeScreenSink(s.charset);
+    s.sink = makeScreenSink(s.screenDrawn, s.charset);
     if (s.screenDrawn) {
-        std::string setup = s.sink.enter(consoleSize(s.output));
+        std::string setup = s.sink->enter(consoleSize(s.output));
         send(s, setup);
         s.undo.push_back([&s] {
-            std::string restore = s.sink.leave(s.console.screen);
+            std::string restore = s.sink->leave(s.console.screen);
             send(s, restore);
         });
     }
@@ -206,7 +206,7 @@ void enterConsole(Session& s) {
 
 void leaveConsole(Session& s) {
     if (s.screenDrawn) {
-        send(s, s.sink.pending());
+        send(s, s.sink->pending());
     }
     while (!s.undo.empty()) {
         const std::function<void()> action = std::move(s.undo.back());
@@ -223,8 +223,8 @@ void leaveAtExit() {
 
 void repaint(Session& s) {
     if (s.screenDrawn) {
-        s.sink.repaint(s.console.screen, consoleSize(s.output));
-        send(s, s.sink.pending());
+        s.sink->repaint(s.console.screen, consoleSize(s.output));
+        send(s, s.sink->pending());
     }
 }
 
@@ -318,9 +318,9 @@ void discardWaiting(Session& s) {
 }
 
 void observe(Session& s, const ScreenState& screen, const ScreenEvent& event) {
-    s.sink.observe(screen, event);
+    s.sink->observe(screen, event);
     if (event.change == ScreenChange::OperationDone) {
-        send(s, s.sink.pending());
+        send(s, s.sink->pending());
     }
 }
 
@@ -344,8 +344,7 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
     DWORD outputMode = 0;
     const bool inputIsConsole = isConsole(input, inputMode);
     const bool outputIsConsole = isConsole(output, outputMode);
-    Session session(makeCharset(codePage, localeEncoding()), input, output, inputIsConsole,
-                    outputIsConsole);
+    Session session(localCharset(codePage), input, output, inputIsConsole, outputIsConsole);
     Session& s = session;
     s.originalInputMode = inputMode;
     s.originalOutputMode = outputMode;
@@ -376,16 +375,15 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
 
     const BodyOutcome outcome = runBody(s.console, body);
 
-    s.sink.finish(s.console.screen);
-    send(s, s.sink.pending());
+    s.sink->finish(s.console.screen);
+    send(s, s.sink->pending());
     leaveConsole(s);
     activeSession = nullptr;
-    if (outcome.problem != nullptr) {
-        std::fprintf(stderr, "%s: %s: %s\n", programName().c_str(), outcome.problem,
-                     outcome.detail.c_str());
-        return 1;
-    }
-    return 0;
+    return reportOutcome(outcome, programName().c_str());
+}
+
+Charset localCharset(CodePage codePage) {
+    return builtInCharset(codePage);
 }
 
 } // namespace kalm

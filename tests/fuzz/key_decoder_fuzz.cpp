@@ -13,9 +13,9 @@
 #include "console/line_editor.h"
 #include "console/output.h"
 #include "console/program_end.h"
-#include "terminal/code_page.h"
 #include "terminal/key_decoder.h"
 #include "terminal/pipe_writer.h"
+#include "terminal/posix/iconv_charset.h"
 #include "terminal/terminal_output.h"
 #include "tests/fuzz/fuzz_support.h"
 

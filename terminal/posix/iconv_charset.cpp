@@ -1,4 +1,7 @@
-#include "terminal/code_page.h"
+// The code page's tables in an encoding other than UTF-8, converted by iconv, and the locale's
+// encoding as the environment names it.
+
+#include "terminal/posix/iconv_charset.h"
 
 #include <cerrno>
 #include <clocale>

@@ -1,7 +1,7 @@
 // The Windows console's key events as keys; the table runs on every platform.
 
 #include "terminal/code_page.h"
-#include "terminal/windows/console_keys.h"
+#include "terminal/console_key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ ConsoleKeyEvent press(std::uint16_t virtualKey, char16_t character = 0,
 }
 
 std::vector<Key> keysOf(CodePage codePage, const std::vector<ConsoleKeyEvent>& events) {
-    const Charset charset = makeCharset(codePage, "UTF-8");
+    const Charset charset = builtInCharset(codePage);
     ConsoleKeyDecoder decoder(charset);
     std::vector<Key> keys;
     for (const ConsoleKeyEvent& event : events) {

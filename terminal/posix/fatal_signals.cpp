@@ -1,6 +1,6 @@
-#include "terminal/fatal_signals.h"
+#include "terminal/posix/fatal_signals.h"
 
-#include "terminal/bounded_write.h"
+#include "terminal/posix/bounded_write.h"
 
 #include <csignal>
 #include <unistd.h>

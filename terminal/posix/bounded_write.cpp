@@ -1,4 +1,4 @@
-#include "terminal/bounded_write.h"
+#include "terminal/posix/bounded_write.h"
 
 #include <cerrno>
 #include <climits>

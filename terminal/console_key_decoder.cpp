@@ -1,4 +1,4 @@
-#include "terminal/windows/console_keys.h"
+#include "terminal/console_key_decoder.h"
 
 namespace kalm {
 

@@ -1,27 +1,29 @@
-// The terminal and pipe back ends put together: raw mode and signals, the key sources and the
-// writes (one per console operation on a terminal, one per wait for a key on a pipe). The
-// escape sequences themselves are listed in terminal_output.cpp.
+// The session loop of the POSIX back end: raw mode, the key wait, the writes (one per console
+// operation on a terminal, one per wait for a key on a pipe) and acting on the signals that
+// the handlers noted. The escape sequences themselves are listed in terminal_output.cpp.
 
 #include "terminal/terminal.h"
 
-#include "terminal/bounded_write.h"
-#include "terminal/break_flag.h"
-#include "terminal/fatal_signals.h"
 #include "terminal/key_decoder.h"
 #include "terminal/key_reader.h"
+#include "terminal/posix/bounded_write.h"
+#include "terminal/posix/environment.h"
+#include "terminal/posix/fatal_signals.h"
+#include "terminal/posix/signals.h"
+#include "terminal/posix/terminal_key_reader.h"
 #include "terminal/program_body.h"
 #include "terminal/screen_sink.h"
 #include "terminal/terminal_output.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <span>
 #include <string>
-#include <string_view>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,46 +31,6 @@
 
 namespace kalm {
 namespace {
-
-// Set by the signal handlers, acted on by the main flow (service).
-volatile std::sig_atomic_t resizeRequested = 0;
-volatile std::sig_atomic_t suspendRequested = 0;
-volatile std::sig_atomic_t continued = 0;
-
-extern "C" void onBreakSignal(int) {
-    breakRequested = 1;
-}
-extern "C" void onResize(int) {
-    resizeRequested = 1;
-}
-extern "C" void onSuspend(int) {
-    suspendRequested = 1;
-}
-extern "C" void onContinue(int) {
-    continued = 1;
-}
-
-void handle(int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0; // no SA_RESTART: a blocked read returns EINTR
-    sigaction(signal, &action, nullptr);
-}
-
-// The signals whose handlers only note a request for the main flow.
-sigset_t notingSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) {
-        sigaddset(&signals, signal);
-    }
-    return signals;
-}
-
-bool breakNoted() {
-    return breakRequested != 0;
-}
 
 // How long the end (or a suspend) waits for a terminal to take its settings back before it
 // gives up on them: the break must end the program at once even when the terminal has
@@ -88,9 +50,9 @@ struct Session {
     bool inputIsTerminal;
     bool outputIsTerminal;
     Console console;
-    KeyReader keys;           // chosen once, for a terminal or a pipe
-    ScreenSink sink;          // likewise
-    std::vector<Key> waiting; // decoded keys not yet taken
+    std::unique_ptr<KeyReader> keys;  // chosen once, for a terminal or a pipe
+    std::unique_ptr<ScreenSink> sink; // likewise
+    std::vector<Key> waiting;         // decoded keys not yet taken
     std::size_t nextWaiting = 0;
     bool endOfInput = false;
     bool outputBroken = false;
@@ -104,8 +66,10 @@ struct Session {
 
     Session(Charset table, bool input, bool output, Milliseconds escapeDelay)
         : charset(std::move(table)), inputIsTerminal(input), outputIsTerminal(output),
-          keys(input ? terminalKeyReader(charset, escapeDelay) : pipeKeyReader(charset)),
-          sink(output ? terminalScreenSink(charset) : pipeScreenSink(charset)) {}
+          keys(input ? std::unique_ptr<KeyReader>(
+                           std::make_unique<TerminalKeyReader>(charset, escapeDelay))
+                     : std::make_unique<PipeKeyReader>(charset)),
+          sink(makeScreenSink(output, charset)) {}
 };
 
 Session* activeSession = nullptr;
@@ -119,7 +83,7 @@ void send(Session& s, std::string& bytes) {
             // Nobody reads the output any more (a closed pipe, a hung-up terminal): end the
             // program as the break key does.
             s.outputBroken = true;
-            breakRequested = 1;
+            requestBreak();
             break;
         case WriteResult::GaveUp:
             // The program ends (on the break, or the end's wait ran out); a pipe gets nothing
@@ -153,7 +117,7 @@ void enterRawMode(Session& s) {
     const termios raw = rawMode(s.original);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     int queued = 0;
-    s.keys.typedAhead(ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 ? queued : 0);
+    s.keys->typedAhead(ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 ? queued : 0);
 }
 
 void enterTerminal(Session& s) {
@@ -172,7 +136,7 @@ void enterTerminal(Session& s) {
     }
     if (s.outputIsTerminal) {
         restoreScreenOnFatalSignal(s.outputFd);
-        std::string setup = s.sink.enter(querySize());
+        std::string setup = s.sink->enter(querySize());
         send(s, setup);
         s.undo.push_back([&s] {
             // CAN ends a sequence that output given up on may have cut short.
@@ -180,7 +144,7 @@ void enterTerminal(Session& s) {
             if (s.outputCut) {
                 restore += '\x18';
             }
-            restore += s.sink.leave(s.console.screen);
+            restore += s.sink->leave(s.console.screen);
             send(s, restore);
             s.outputCut = false; // a resume repaints the whole screen
         });
@@ -191,7 +155,7 @@ void leaveTerminal(Session& s) {
     if (s.outputIsTerminal) {
         s.giveUpAt = monotonicNow() + restoreWaitMs;
     }
-    send(s, s.sink.pending());
+    send(s, s.sink->pending());
     while (!s.undo.empty()) {
         const std::function<void()> action = std::move(s.undo.back());
         s.undo.pop_back();
@@ -208,59 +172,28 @@ void leaveAtExit() {
 }
 
 void repaint(Session& s) {
-    s.sink.repaint(s.console.screen, querySize());
-    send(s, s.sink.pending());
+    s.sink->repaint(s.console.screen, querySize());
+    send(s, s.sink->pending());
 }
 
 // Acts on the signals that the handlers noted: suspend, resume, resize.
 void service(Session& s) {
-    if (suspendRequested) {
-        suspendRequested = 0;
+    if (takeSuspendRequest()) {
         leaveTerminal(s);
-        // A shell that watches only our parent may continue the job before we have stopped
-        // ourselves; a stop after that continuation would never end. With SIGCONT blocked, a
-        // continuation shows as pending, and the stop is skipped.
-        sigset_t continuation;
-        sigset_t previous;
-        sigemptyset(&continuation);
-        sigaddset(&continuation, SIGCONT);
-        sigprocmask(SIG_BLOCK, &continuation, &previous);
-        sigset_t pending;
-        sigpending(&pending);
-        if (!continued && sigismember(&pending, SIGCONT) == 0) {
-            handle(SIGTSTP, SIG_DFL);
-            raise(SIGTSTP); // the process stops here until it is continued
-            handle(SIGTSTP, onSuspend);
-        }
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
-        continued = 0;
+        stopUntilContinued();
         enterTerminal(s);
         repaint(s);
     }
-    if (continued) { // stopped and continued from outside: the shell may have reset the modes
-        continued = 0;
+    // Stopped and continued from outside: the shell may have reset the modes.
+    if (takeContinuation()) {
         if (s.inputIsTerminal && s.haveOriginal) {
             enterRawMode(s);
         }
         repaint(s);
     }
-    if (resizeRequested) {
-        resizeRequested = 0;
+    if (takeResizeRequest()) {
         repaint(s);
     }
-}
-
-// The break request is the key source's: asked once, then forgotten.
-bool takeBreak() {
-    if (breakRequested == 0) {
-        return false;
-    }
-    breakRequested = 0;
-    return true;
-}
-
-bool signalNoted() {
-    return breakRequested != 0 || suspendRequested != 0 || continued != 0 || resizeRequested != 0;
 }
 
 // Waits for input; a signal noted just before the wait is never missed.
@@ -283,16 +216,16 @@ Key nextKey(Session& s) {
             return keyEndOfInput;
         }
         std::optional<Milliseconds> timeout;
-        if (const auto deadline = s.keys.deadline()) {
+        if (const auto deadline = s.keys->deadline()) {
             timeout = std::max<Milliseconds>(0, *deadline - monotonicNow());
         }
-        send(s, s.sink.pending()); // nothing complete waits in our buffer while we wait
+        send(s, s.sink->pending()); // nothing complete waits in our buffer while we wait
         const Wait wait = waitForInput(timeout);
         if (wait == Wait::Interrupted) {
             continue;
         }
         if (wait == Wait::TimedOut) {
-            s.keys.expire(monotonicNow(), s.waiting);
+            s.keys->expire(monotonicNow(), s.waiting);
             continue;
         }
         unsigned char bytes[4096];
@@ -302,66 +235,28 @@ Key nextKey(Session& s) {
         }
         if (count <= 0) {
             s.endOfInput = true;
-            s.keys.finish(s.waiting);
+            s.keys->finish(s.waiting);
             continue;
         }
-        s.keys.feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(count)),
-                    monotonicNow(), s.waiting);
+        s.keys->feed(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(count)),
+                     monotonicNow(), s.waiting);
     }
 }
 
 void discardWaiting(Session& s) {
     s.waiting.clear();
     s.nextWaiting = 0;
-    s.keys.discard();
+    s.keys->discard();
 }
 
 void observe(Session& s, const ScreenState& screen, const ScreenEvent& event) {
-    s.sink.observe(screen, event);
+    s.sink->observe(screen, event);
     if (event.change == ScreenChange::OperationDone) {
-        if (s.sink.due()) {
-            send(s, s.sink.pending());
+        if (s.sink->due()) {
+            send(s, s.sink->pending());
         }
         service(s);
     }
-}
-
-const char* programName() {
-    return program_invocation_short_name;
-}
-
-// A value from the environment as a message may show it: no byte of it acts on the terminal.
-std::string quotedForMessage(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            quoted += escaped;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
-
-// ESCDELAY matters only for keys from a terminal; unset or empty, the default holds. A value
-// we cannot use is refused before the terminal is touched.
-std::optional<Milliseconds> escapeDelayFromEnvironment(bool inputIsTerminal) {
-    const char* text = std::getenv("ESCDELAY");
-    if (!inputIsTerminal || text == nullptr || *text == '\0') {
-        return defaultEscapeDelayMs;
-    }
-    const std::optional<Milliseconds> delay = parseEscapeDelay(text);
-    if (!delay) {
-        std::fprintf(stderr,
-                     "%s: ESCDELAY=%s in the environment: expected a whole number of "
-                     "milliseconds from 0 to %lld\n",
-                     programName(), quotedForMessage(text).c_str(),
-                     static_cast<long long>(longestEscapeDelayMs));
-    }
-    return delay;
 }
 
 } // namespace
@@ -372,26 +267,11 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
     if (!escapeDelay) {
         return environmentRefused;
     }
-    Session session(makeCharset(codePage, localeEncoding()), inputIsTerminal,
-                    isatty(STDOUT_FILENO) == 1, *escapeDelay);
+    Session session(localCharset(codePage), inputIsTerminal, isatty(STDOUT_FILENO) == 1,
+                    *escapeDelay);
     Session& s = session;
 
-    handle(SIGINT, onBreakSignal);
-    handle(SIGTERM, onBreakSignal);
-    handle(SIGHUP, onBreakSignal);
-    std::signal(SIGPIPE, SIG_IGN); // a closed output is noticed by write
-    if (s.outputIsTerminal) {
-        handle(SIGWINCH, onResize);
-    }
-    if (s.inputIsTerminal || s.outputIsTerminal) {
-        handle(SIGTSTP, onSuspend);
-        handle(SIGCONT, onContinue);
-#ifdef __SANITIZE_ADDRESS__ // the sanitizers report crashes themselves
-        handleFatalSignals(false);
-#else
-        handleFatalSignals(true);
-#endif
-    }
+    handleProgramSignals(s.inputIsTerminal, s.outputIsTerminal);
     if (s.outputIsTerminal) {
         if (const int own = openOwnTerminalOutput(); own >= 0) {
             s.outputFd = own;
@@ -412,18 +292,13 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
 
     const BodyOutcome outcome = runBody(s.console, body);
 
-    s.sink.finish(s.console.screen);
+    s.sink->finish(s.console.screen);
     leaveTerminal(s);
     activeSession = nullptr;
     if (s.outputFd != STDOUT_FILENO) {
         close(s.outputFd);
     }
-    if (outcome.problem != nullptr) {
-        std::fprintf(stderr, "%s: %s: %s\n", programName(), outcome.problem,
-                     outcome.detail.c_str());
-        return 1;
-    }
-    return 0;
+    return reportOutcome(outcome, programName());
 }
 
 } // namespace kalm
