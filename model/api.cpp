@@ -145,8 +145,7 @@ std::optional<Refusal> refusalOf(const kalm_design* design, const kalm_parameter
 }
 
 ModelParameters modelParameters(const kalm_parameters& parameters) {
-    return {static_cast<std::int16_t>(parameters.end_distance_cap_ratio),
-            parameters.interval_tolerance_mm};
+    return {parameters.end_distance_cap_ratio, parameters.interval_tolerance_mm};
 }
 
 DesignInputs modelInputs(const kalm_design& design) {
