@@ -1,7 +1,9 @@
+#include "console/output.h"
 #include "console/program_end.h"
 #include "dialogue/cp866.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/editions.h"
+#include "dialogue/fault_report.h"
 
 #include "console_fixture.h"
 
@@ -13,6 +15,7 @@
 namespace kalm {
 namespace {
 
+using testing::rowText;
 using testing::ScriptedConsole;
 using testing::trimmedRow;
 using testing::typed;
@@ -340,6 +343,38 @@ TEST(Dialogue, FaultsEndWithTheReportLine) {
         expectTail(scripted, c.tail);
         // No line end after the report: the cursor stands after its trailing space.
         EXPECT_EQ(scripted.console.screen.cursorColumn, static_cast<int>(c.tail.back().size()) + 2);
+    }
+}
+
+// The report line alone, below what the statement under way had written.
+TEST(FaultReport, OneLineWithoutALineEndThenTheEnd) {
+    struct Case {
+        RunTimeErrorCode code;
+        FaultLocation location;
+        std::string_view report;
+    };
+    const Case cases[] = {
+        {RunTimeErrorCode::Overflow, 147, "Error 6  at pgm-ctr: 147 "},
+        {RunTimeErrorCode::InvalidArgument, 3, "Error 5  at pgm-ctr: 3 "},
+        {RunTimeErrorCode::DivisionByZero, 0, "Error 11  at pgm-ctr: 0 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        ScriptedConsole scripted;
+        putText(scripted.console, "1.5");
+        EXPECT_THROW(reportRunTimeError(scripted.console, c.code, c.location), ProgramEnd);
+        const ScreenState& screen = scripted.console.screen;
+        EXPECT_EQ(trimmedRow(screen, 1), "1.5");
+        std::string expected(c.report);
+        expected.resize(80, ' ');
+        EXPECT_EQ(rowText(screen, 2), expected);
+        for (int column = 1; column <= 80; ++column) {
+            EXPECT_EQ(cellAt(screen, 2, column).attribute, textAttribute) << column;
+        }
+        EXPECT_EQ(screen.cursorRow, 2);
+        EXPECT_EQ(screen.cursorColumn, static_cast<int>(c.report.size()) + 1);
+        ASSERT_FALSE(scripted.events.empty());
+        EXPECT_EQ(scripted.events.back().change, ScreenChange::OperationDone);
     }
 }
 

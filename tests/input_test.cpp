@@ -1,6 +1,5 @@
 #include "console/line_editor.h"
 #include "console/numeric_field.h"
-#include "dialogue/fault_report.h"
 
 #include "console/output.h"
 #include "console/program_end.h"
@@ -483,40 +482,6 @@ TEST_F(LineEditor, EachWaitFollowsAFinishedOperation) {
         done += event.change == ScreenChange::OperationDone ? 1 : 0;
     }
     EXPECT_EQ(done, 1);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The fault report
-
-TEST(FaultReport, OneLineWithoutALineEndThenTheEnd) {
-    struct Case {
-        RunTimeErrorCode code;
-        FaultLocation location;
-        std::string_view report;
-    };
-    const Case cases[] = {
-        {RunTimeErrorCode::Overflow, 147, "Error 6  at pgm-ctr: 147 "},
-        {RunTimeErrorCode::InvalidArgument, 3, "Error 5  at pgm-ctr: 3 "},
-        {RunTimeErrorCode::DivisionByZero, 0, "Error 11  at pgm-ctr: 0 "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.report);
-        ScriptedConsole scripted;
-        putText(scripted.console, "1.5");
-        EXPECT_THROW(reportRunTimeError(scripted.console, c.code, c.location), ProgramEnd);
-        const ScreenState& screen = scripted.console.screen;
-        EXPECT_EQ(trimmedRow(screen, 1), "1.5");
-        std::string expected(c.report);
-        expected.resize(80, ' ');
-        EXPECT_EQ(rowText(screen, 2), expected);
-        for (int column = 1; column <= 80; ++column) {
-            EXPECT_EQ(cellAt(screen, 2, column).attribute, textAttribute) << column;
-        }
-        EXPECT_EQ(screen.cursorRow, 2);
-        EXPECT_EQ(screen.cursorColumn, static_cast<int>(c.report.size()) + 1);
-        ASSERT_FALSE(scripted.events.empty());
-        EXPECT_EQ(scripted.events.back().change, ScreenChange::OperationDone);
-    }
 }
 
 } // namespace
