@@ -1,3 +1,4 @@
+#include "console/number_format.h"
 #include "console/output.h"
 #include "console/program_end.h"
 #include "dialogue/cp866.h"
@@ -343,6 +344,23 @@ TEST(Dialogue, FaultsEndWithTheReportLine) {
         expectTail(scripted, c.tail);
         // No line end after the report: the cursor stands after its trailing space.
         EXPECT_EQ(scripted.console.screen.cursorColumn, static_cast<int>(c.tail.back().size()) + 2);
+    }
+}
+
+// Every bound and result is written in a field of two decimals, without text around it.
+TEST(FieldPattern, EditionPatternsAreWholeFields) {
+    for (const Edition* edition : {&russianEdition, &englishEdition}) {
+        for (const std::string_view pattern :
+             {edition->intervalLowerPattern, edition->intervalUpperPattern,
+              edition->endDistancePattern, edition->gapPattern, edition->lengtheningPattern,
+              edition->percentPattern}) {
+            const FieldPattern field = parseFieldPattern(pattern);
+            EXPECT_TRUE(field.prefix.empty() || field.prefix == " ") << pattern;
+            EXPECT_GE(field.integerPositions, 2) << pattern;
+            EXPECT_TRUE(field.hasPoint) << pattern;
+            EXPECT_EQ(field.decimalPositions, 2) << pattern;
+            EXPECT_TRUE(field.suffix.empty()) << pattern;
+        }
     }
 }
 
