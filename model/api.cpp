@@ -8,6 +8,9 @@
 #include "model/fault.h"
 #include "model/fault_subjects.h"
 #include "model/model_parameters.h"
+#if defined(__x86_64__) || defined(__i386__)
+#include "model/x87.h"
+#endif
 
 #include <cfenv>
 #include <cmath>
@@ -28,18 +31,18 @@ class ArithmeticScope {
 public:
     explicit ArithmeticScope(FaultState& faults) {
 #if defined(__x86_64__) || defined(__i386__)
-        asm volatile("fnstcw %0" : "=m"(controlWord_));
-        asm volatile("fnstsw %0" : "=m"(statusWord_));
-        asm volatile("stmxcsr %0" : "=m"(mxcsr_));
-        wholeEnvironment_ = (statusWord_ & x87ExceptionFlags) != 0;
+        controlWord_ = x87::controlWord();
+        statusWord_ = x87::statusWord();
+        mxcsr_ = x87::mxcsr();
+        wholeEnvironment_ = (statusWord_ & x87::allFlags) != 0;
         if (wholeEnvironment_) {
             std::fegetenv(&saved_);
         }
         const std::uint16_t extendedNearestMasked = 0x037F;
         const std::uint32_t nearestMasked = 0x1F80;
-        asm volatile("fnclex");
-        asm volatile("fldcw %0" : : "m"(extendedNearestMasked));
-        asm volatile("ldmxcsr %0" : : "m"(nearestMasked));
+        x87::clearX87Flags();
+        x87::setControlWord(extendedNearestMasked);
+        x87::setMxcsr(nearestMasked);
         faults.fault.reset();
 #else
         std::fegetenv(&saved_);
@@ -52,9 +55,9 @@ public:
             std::fesetenv(&saved_);
             return;
         }
-        asm volatile("fnclex");
-        asm volatile("fldcw %0" : : "m"(controlWord_));
-        asm volatile("ldmxcsr %0" : : "m"(mxcsr_));
+        x87::clearX87Flags();
+        x87::setControlWord(controlWord_);
+        x87::setMxcsr(mxcsr_);
 #else
         std::fesetenv(&saved_);
 #endif
@@ -64,7 +67,6 @@ public:
 
 private:
 #if defined(__x86_64__) || defined(__i386__)
-    static constexpr std::uint16_t x87ExceptionFlags = 0x3F;
     std::uint16_t controlWord_ = 0;
     std::uint16_t statusWord_ = 0;
     std::uint32_t mxcsr_ = 0;
@@ -143,8 +145,7 @@ std::optional<Refusal> refusalOf(const kalm_design* design, const kalm_parameter
 }
 
 ModelParameters modelParameters(const kalm_parameters& parameters) {
-    return {static_cast<std::int16_t>(parameters.end_distance_cap_ratio),
-            parameters.interval_tolerance_mm};
+    return {parameters.end_distance_cap_ratio, parameters.interval_tolerance_mm};
 }
 
 DesignInputs modelInputs(const kalm_design& design) {

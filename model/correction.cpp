@@ -166,7 +166,7 @@ CorrectionResult computeCorrection(FaultState& faults, DesignInputs& inputs,
 
     // Beyond a few boom diameters the end of the boom no longer matters to the fits. A
     // quotient equal to the cap keeps A as entered.
-    const std::int16_t cap = parameters.endDistanceCapRatio;
+    const int cap = parameters.endDistanceCapRatio;
     const bool capped = quotient(faults, inputs.endDistanceMm, boomMm) > cap;
     checkFaults(faults, LOC_MODEL_CAP_TEST);
     if (capped) {

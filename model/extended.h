@@ -15,8 +15,6 @@ namespace kalm {
 
 using Extended = SoftExtended;
 
-inline constexpr bool softExtended = true;
-
 inline Extended quietNaN() {
     return SoftExtended::quietNaN();
 }
@@ -28,6 +26,8 @@ inline Extended infinity() {
 
 #else
 
+#include "model/x87.h"
+
 #include <cmath>
 #include <limits>
 
@@ -38,8 +38,6 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 static_assert(std::numeric_limits<long double>::max_exponent == 16384);
 
 using Extended = long double;
-
-inline constexpr bool softExtended = false;
 
 inline bool isNaN(Extended x) {
     return std::isnan(x);
@@ -53,54 +51,10 @@ inline bool signBit(Extended x) {
 inline Extended absolute(Extended x) {
     return std::fabs(x);
 }
-// The three operations below are the x87 unit's own, written out so that the programs need
-// no math library at run time (loading it cost more than a whole pass): the same instructions,
-// in the same order, as the C library's nearbyintl, logl and sqrtl.
-
-// The x87 unit's environment as fnstenv stores it and fldenv loads it, with the status word
-// (the exception flags) where it can be changed in between.
-struct X87Environment {
-    unsigned short control, unused1, status, unused2;
-    unsigned char rest[20];
-};
-
-// frndint in the current mode (to nearest, ties to even) with the environment put back, so that
-// only an invalid operation stays raised: unlike lrint, nothing for a value out of range.
-inline Extended nearbyInteger(Extended x) {
-    X87Environment environment{};
-    // One block: the environment put back must hold the stack that the result is on.
-    asm volatile("fnstenv %1\n\t"
-                 "frndint\n\t"
-                 "fnstsw %%ax\n\t"
-                 "andw $1, %%ax\n\t"
-                 "orw %%ax, %2\n\t"
-                 "fldenv %1"
-                 : "+t"(x), "+m"(environment), "+m"(environment.status)
-                 :
-                 : "ax");
-    return x;
-}
-
-// ln 2 * log2 x; within 0.29 of 1, ln 2 * log2(1 + (x - 1)), which keeps the digits of a small
-// x - 1. ln(1) is +0.
-inline Extended naturalLog(Extended x) {
-    constexpr Extended ln2 = 0xb.17217f7d1cf79acp-4L; // as the unit's own constant holds it
-    Extended result;
-    Extended fromOne = x - 1.0;
-    if (!(std::fabs(fromOne) > 0.29)) {
-        fromOne = fromOne == 0 ? 0.0L : fromOne;
-        asm("fyl2xp1" : "=t"(result) : "0"(fromOne), "u"(ln2) : "st(1)");
-    } else {
-        asm("fyl2x" : "=t"(result) : "0"(x), "u"(ln2) : "st(1)");
-    }
-    return result;
-}
-
-// Correctly rounded; x is not below zero.
-inline Extended squareRoot(Extended x) {
-    asm("fsqrt" : "+t"(x));
-    return x;
-}
+// The x87 unit's own, so that the programs need no math library at run time.
+using x87::naturalLog;
+using x87::nearbyInteger;
+using x87::squareRoot;
 
 inline Extended quietNaN() {
     return std::numeric_limits<Extended>::quiet_NaN();

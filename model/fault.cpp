@@ -1,52 +1,14 @@
 #include "model/fault.h"
 
-#include "model/soft_extended.h"
+#if !KALM_SOFT_EXTENDED
+#include "model/x87.h"
+#endif
 
-#include <cfenv>
-#include <cmath>
 #include <limits>
 
 namespace kalm {
 
 namespace {
-
-#if !KALM_SOFT_EXTENDED
-// The exception flags and rounding mode of both units, x87 and SSE, read and set directly: the
-// same instructions as the C library's fetestexcept, feclearexcept and fesetround, without
-// loading the math library that holds them.
-int raisedHardwareFlags(int flags) {
-    unsigned short status = 0;
-    unsigned int mxcsr = 0;
-    asm volatile("fnstsw %0" : "=m"(status));
-    asm volatile("stmxcsr %0" : "=m"(mxcsr));
-    return static_cast<int>((status | mxcsr) & static_cast<unsigned>(flags) & FE_ALL_EXCEPT);
-}
-
-void clearHardwareFlags(int flags) {
-    X87Environment environment{};
-    unsigned int mxcsr = 0;
-    const auto kept = static_cast<unsigned short>(FE_ALL_EXCEPT & ~flags);
-    asm volatile("fnstenv %0\n\t"
-                 "andw %2, %1\n\t"
-                 "fldenv %0"
-                 : "+m"(environment), "+m"(environment.status)
-                 : "r"(kept));
-    asm volatile("stmxcsr %0" : "=m"(mxcsr));
-    mxcsr &= ~static_cast<unsigned>(flags & FE_ALL_EXCEPT);
-    asm volatile("ldmxcsr %0" : : "m"(mxcsr));
-}
-
-void roundToNearest() {
-    unsigned short control = 0;
-    unsigned int mxcsr = 0;
-    asm volatile("fnstcw %0" : "=m"(control));
-    control = static_cast<unsigned short>(control & ~0x0C00U); // rounding control: nearest
-    asm volatile("fldcw %0" : : "m"(control));
-    asm volatile("stmxcsr %0" : "=m"(mxcsr));
-    mxcsr &= ~0x6000U;
-    asm volatile("ldmxcsr %0" : : "m"(mxcsr));
-}
-#endif
 
 struct RaisedFlags {
     bool invalid;
@@ -63,12 +25,13 @@ RaisedFlags takeFlags() {
     return {(raised & SoftInvalid) != 0, (raised & SoftDivisionByZero) != 0,
             (raised & SoftOverflow) != 0};
 #else
-    constexpr int faultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-    const int raised = raisedHardwareFlags(faultFlags);
+    constexpr unsigned faultFlags = x87::invalidFlag | x87::divisionByZeroFlag | x87::overflowFlag;
+    const unsigned raised = x87::raisedFlags(faultFlags);
     if (raised != 0) {
-        clearHardwareFlags(faultFlags);
+        x87::clearFlags(faultFlags);
     }
-    return {(raised & FE_INVALID) != 0, (raised & FE_DIVBYZERO) != 0, (raised & FE_OVERFLOW) != 0};
+    return {(raised & x87::invalidFlag) != 0, (raised & x87::divisionByZeroFlag) != 0,
+            (raised & x87::overflowFlag) != 0};
 #endif
 }
 
@@ -94,8 +57,8 @@ void setArithmeticMode(FaultState& faults) {
 #if KALM_SOFT_EXTENDED
     clearSoftExceptionFlags(); // the software format rounds to nearest only
 #else
-    roundToNearest();
-    clearHardwareFlags(FE_ALL_EXCEPT);
+    x87::roundToNearest();
+    x87::clearFlags(x87::allFlags);
 #endif
     faults.fault.reset();
 }

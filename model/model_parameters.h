@@ -1,20 +1,14 @@
 #pragma once
-// The two numbers in which the editions' models differ.
+// The two numbers in which the editions' models differ are the library's own parameters
+// (kalm/kalm.hpp); the model and the dialogue name them by the program they belong to.
 
-#include <cstdint>
+#include "kalm/kalm.hpp"
 
 namespace kalm {
 
-struct ModelParameters {
-    // The end distance the fits see is limited to this many boom diameters.
-    std::int16_t endDistanceCapRatio;
-    // Slack of every out-of-interval test, in mm.
-    double intervalToleranceMm;
-};
+using ModelParameters = Parameters;
 
-// The parameters of the two programs: KALMIR caps the end distance at 5 boom diameters and
-// takes every bound strictly; KALMEN caps at 7 and lets a value lie 0.01 mm beyond a bound.
-inline constexpr ModelParameters kalmirParameters{5, 0.0};
-inline constexpr ModelParameters kalmenParameters{7, 0.01};
+inline constexpr const ModelParameters& kalmirParameters = kalmir;
+inline constexpr const ModelParameters& kalmenParameters = kalmen;
 
 } // namespace kalm

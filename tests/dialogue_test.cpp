@@ -1,7 +1,10 @@
+#include "console/number_format.h"
+#include "console/output.h"
 #include "console/program_end.h"
 #include "dialogue/cp866.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/editions.h"
+#include "dialogue/fault_report.h"
 
 #include "console_fixture.h"
 
@@ -13,6 +16,7 @@
 namespace kalm {
 namespace {
 
+using testing::rowText;
 using testing::ScriptedConsole;
 using testing::trimmedRow;
 using testing::typed;
@@ -42,102 +46,112 @@ std::string ru(std::string_view cp866Text) {
     return std::string(cp866Text);
 }
 
-TEST(Dialogue, CompletePassEnglish) {
-    ScriptedConsole scripted(typed("2\r432\r4\r15\r30\r0\r"));
-    runScript(scripted, englishEdition);
-    expectTail(scripted,
-               {
-                   "       THE ELEMENT MOUNTING WAY 2",
-                   "",
-                   "       THE ELEMENT MOUNTING WAY:  2",
-                   "    Frequency (MHz)                                           ? 432",
-                   "    Antenna element diameter (min:   0.69 mm; max:   16.67 mm)? 4",
-                   "    The boom diameter        (min:   4.94 mm; max:   59.26 mm)? 15",
-                   "    Distance from the boom end               (min:    2.03 mm)? 30",
-                   "",
-                   "    THE LAMBDA/2 ELEMENT MUST BE LENGTHENED FOR:    2.15 mm  (  0.66 %)",
-                   "    -------------------------------------------------------------------",
-                   "    0-stop, 1-other data, 2-other mounting way (0)0",
-                   "",
-               });
-    // The echo keeps its trailing space: the sign position, the digit and a space.
-    const ScreenState& screen = scripted.console.screen;
-    EXPECT_EQ(testing::rowText(screen, screen.cursorRow - 9).substr(0, 36),
-              "       THE ELEMENT MOUNTING WAY:  2 ");
+TEST(Dialogue, CompletePass) {
+    const struct {
+        const Edition* edition;
+        Rows tail;
+        std::string echo; // keeps its trailing space: the sign position, the digit and a space
+    } cases[] = {
+        {&englishEdition,
+         {
+             "       THE ELEMENT MOUNTING WAY 2",
+             "",
+             "       THE ELEMENT MOUNTING WAY:  2",
+             "    Frequency (MHz)                                           ? 432",
+             "    Antenna element diameter (min:   0.69 mm; max:   16.67 mm)? 4",
+             "    The boom diameter        (min:   4.94 mm; max:   59.26 mm)? 15",
+             "    Distance from the boom end               (min:    2.03 mm)? 30",
+             "",
+             "    THE LAMBDA/2 ELEMENT MUST BE LENGTHENED FOR:    2.15 mm  (  0.66 %)",
+             "    -------------------------------------------------------------------",
+             "    0-stop, 1-other data, 2-other mounting way (0)0",
+             "",
+         },
+         "       THE ELEMENT MOUNTING WAY:  2 "},
+        {&russianEdition,
+         {
+             ru(cp866<"       СПОСОБ КРЕПЛЕНИЯ ВИБРАТОРА 2">()),
+             "",
+             ru(cp866<"       СПОСОБ КРЕПЛЕНИЯ ВИБРАТОРА:  2">()),
+             ru(cp866<"    Частота (МГц)                                              ? 432">()),
+             ru(cp866<"    Диаметр вибратора              (от   0.69 мм до   16.67 мм)? 4">()),
+             ru(cp866<"    Диаметр траверсы               (от   4.94 мм до   59.26 мм)? 15">()),
+             ru(cp866<"    Удаление вибратора от конца траверсы (не менее     2.03 мм)? 30">()),
+             "",
+             ru(cp866<"    ПОЛУВОЛНОВЫЙ ВИБРАТОР СЛЕДУЕТ УДЛИНИТЬ НА:    2.15 мм  ( 0.66 %)">()),
+             "    ---------------------------------------------------------------",
+             ru(cp866<"    0-стоп, 1-другие данные, 2-другой способ крепления (0) 0">()),
+             "",
+         },
+         ru(cp866<"       СПОСОБ КРЕПЛЕНИЯ ВИБРАТОРА:  2 ">())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.echo);
+        ScriptedConsole scripted(typed("2\r432\r4\r15\r30\r0\r"));
+        runScript(scripted, *c.edition);
+        expectTail(scripted, c.tail);
+        const ScreenState& screen = scripted.console.screen;
+        EXPECT_EQ(testing::rowText(screen, screen.cursorRow - 9).substr(0, c.echo.size()), c.echo);
+    }
 }
 
-TEST(Dialogue, CompletePassRussian) {
-    ScriptedConsole scripted(typed("2\r432\r4\r15\r30\r0\r"));
-    runScript(scripted, russianEdition);
-    expectTail(
-        scripted,
-        {
-            ru(cp866<"       СПОСОБ КРЕПЛЕНИЯ ВИБРАТОРА 2">()),
-            "",
-            ru(cp866<"       СПОСОБ КРЕПЛЕНИЯ ВИБРАТОРА:  2">()),
-            ru(cp866<"    Частота (МГц)                                              ? 432">()),
-            ru(cp866<"    Диаметр вибратора              (от   0.69 мм до   16.67 мм)? 4">()),
-            ru(cp866<"    Диаметр траверсы               (от   4.94 мм до   59.26 мм)? 15">()),
-            ru(cp866<"    Удаление вибратора от конца траверсы (не менее     2.03 мм)? 30">()),
-            "",
-            ru(cp866<"    ПОЛУВОЛНОВЫЙ ВИБРАТОР СЛЕДУЕТ УДЛИНИТЬ НА:    2.15 мм  ( 0.66 %)">()),
-            "    ---------------------------------------------------------------",
-            ru(cp866<"    0-стоп, 1-другие данные, 2-другой способ крепления (0) 0">()),
-            "",
-        });
-}
-
+// The title, then the menu, from the top of the screen.
 TEST(Dialogue, TitleAndMenuImages) {
-    {
+    const auto title = [](const Edition& edition) {
+        Rows rows{""};
+        for (const MessageId id : {MSG_TITLE_PROGRAM, MSG_TITLE_SUBJECT_1, MSG_TITLE_SUBJECT_2,
+                                   MSG_TITLE_AUTHOR, MSG_TITLE_CONTACT}) {
+            rows.emplace_back(text(edition, id));
+        }
+        return rows;
+    };
+    const struct {
+        const Edition* edition;
+        Rows menu;
+        int cursorColumn;
+    } cases[] = {
+        {&englishEdition,
+         {
+             "",
+             "    Please select the way of mounting an antenna element onto the boom:",
+             "",
+             "    1 - the element passes near the boom without a junction (space s>=0, mm);",
+             "    2 - the element passes through the boom without a junction (1 mm gap);",
+             "    3 - the element passes through the boom with a good junction;",
+             "",
+             "       THE ELEMENT MOUNTING WAY",
+         },
+         33},
+        {&russianEdition,
+         {
+             "",
+             ru(cp866<"    Выберите способ крепления вибратора к траверсе:">()),
+             "",
+             ru(cp866<"    1 - оси вибратора и траверсы не пересекаются">()),
+             ru(cp866<"           (зазор между вибратором и траверсой s>=0, мм);">()),
+             ru(cp866<"    2 - вибратор проходит сквозь траверсу через ее ось,">()),
+             ru(cp866<"           без контакта (щель 1 мм);">()),
+             ru(cp866<"    3 - вибратор проходит сквозь траверсу через ее ось,">()),
+             ru(cp866<"           с хорошим контактом;">()),
+             "",
+             ru(cp866<"       СПОСОБ КРЕПЛЕНИЯ ВИБРАТОРА">()),
+         },
+         35},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu.back());
         ScriptedConsole scripted;
-        runScript(scripted, englishEdition);
+        runScript(scripted, *c.edition);
+        Rows expected = title(*c.edition);
+        expected.insert(expected.end(), c.menu.begin(), c.menu.end());
         const ScreenState& screen = scripted.console.screen;
         Rows rows;
-        for (int row = 1; row <= 14; ++row) {
+        for (int row = 1; row <= static_cast<int>(expected.size()); ++row) {
             rows.push_back(trimmedRow(screen, row));
         }
-        EXPECT_EQ(
-            rows,
-            (Rows{
-                "",
-                std::string(text(englishEdition, MSG_TITLE_PROGRAM)),
-                std::string(text(englishEdition, MSG_TITLE_SUBJECT_1)),
-                std::string(text(englishEdition, MSG_TITLE_SUBJECT_2)),
-                std::string(text(englishEdition, MSG_TITLE_AUTHOR)),
-                std::string(text(englishEdition, MSG_TITLE_CONTACT)),
-                "",
-                "    Please select the way of mounting an antenna element onto the boom:",
-                "",
-                "    1 - the element passes near the boom without a junction (space s>=0, mm);",
-                "    2 - the element passes through the boom without a junction (1 mm gap);",
-                "    3 - the element passes through the boom with a good junction;",
-                "",
-                "       THE ELEMENT MOUNTING WAY",
-            }));
-        EXPECT_EQ(screen.cursorRow, 14);
-        EXPECT_EQ(screen.cursorColumn, 33);
-    }
-    {
-        ScriptedConsole scripted;
-        runScript(scripted, russianEdition);
-        expectTail(scripted,
-                   {
-                       "",
-                       ru(cp866<"    Выберите способ крепления вибратора к траверсе:">()),
-                       "",
-                       ru(cp866<"    1 - оси вибратора и траверсы не пересекаются">()),
-                       ru(cp866<"           (зазор между вибратором и траверсой s>=0, мм);">()),
-                       ru(cp866<"    2 - вибратор проходит сквозь траверсу через ее ось,">()),
-                       ru(cp866<"           без контакта (щель 1 мм);">()),
-                       ru(cp866<"    3 - вибратор проходит сквозь траверсу через ее ось,">()),
-                       ru(cp866<"           с хорошим контактом;">()),
-                       "",
-                       ru(cp866<"       СПОСОБ КРЕПЛЕНИЯ ВИБРАТОРА">()),
-                   });
-        EXPECT_EQ(scripted.console.screen.cursorColumn, 35);
-        EXPECT_EQ(trimmedRow(scripted.console.screen, 1), "");
-        EXPECT_EQ(trimmedRow(scripted.console.screen, 2),
-                  ru(text(russianEdition, MSG_TITLE_PROGRAM)));
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(screen.cursorRow, static_cast<int>(expected.size()));
+        EXPECT_EQ(screen.cursorColumn, c.cursorColumn);
     }
 }
 
@@ -297,28 +311,32 @@ TEST(Dialogue, ClosingMenuAnswers) {
 }
 
 TEST(Dialogue, EditionsDiffer) {
-    // 144 MHz, 20 mm boom, 120 mm from its end: the Russian cap of 5 boom diameters limits 120 mm
-    // to 100 mm.
-    ScriptedConsole russian(typed("2\r144\r6\r20\r120\r"));
-    runScript(russian, russianEdition);
-    expectTail(
-        russian,
-        {
-            ru(cp866<"    ПОЛУВОЛНОВЫЙ ВИБРАТОР СЛЕДУЕТ УДЛИНИТЬ НА:    2.99 мм  ( 0.30 %)">()),
-            "    ---------------------------------------------------------------",
-            ru(cp866<"    0-стоп, 1-другие данные, 2-другой способ крепления (0)">()),
-        });
-    // 50 mm lies beyond the stored bound 49.999996: a warning in KALMIR only.
-    ScriptedConsole warned(typed("2\r144\r50\r"));
-    runScript(warned, russianEdition);
-    expectTail(
-        warned,
-        {
-            ru(cp866<"    Диаметр вибратора              (от   2.08 мм до   50.00 мм)? 50">()),
-            ru(cp866<
-                "       Размер за пределами интервала. Возможны большие погрешности расчета">()),
-            ru(cp866<"       1-стоп, 2-продолжить, 3-другие данные (2)?">()),
-        });
+    const PathCase cases[] = {
+        // 144 MHz, 20 mm boom, 120 mm from its end: the Russian cap of 5 boom diameters limits
+        // 120 mm to 100 mm.
+        {"the end distance capped at 5 boom diameters",
+         "2\r144\r6\r20\r120\r",
+         {
+             ru(cp866<"    ПОЛУВОЛНОВЫЙ ВИБРАТОР СЛЕДУЕТ УДЛИНИТЬ НА:    2.99 мм  ( 0.30 %)">()),
+             "    ---------------------------------------------------------------",
+             ru(cp866<"    0-стоп, 1-другие данные, 2-другой способ крепления (0)">()),
+         }},
+        // 50 mm lies beyond the stored bound 49.999996: a warning in KALMIR only.
+        {"no tolerance beyond a bound",
+         "2\r144\r50\r",
+         {
+             ru(cp866<"    Диаметр вибратора              (от   2.08 мм до   50.00 мм)? 50">()),
+             ru(cp866<
+                 "       Размер за пределами интервала. Возможны большие погрешности расчета">()),
+             ru(cp866<"       1-стоп, 2-продолжить, 3-другие данные (2)?">()),
+         }},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedConsole scripted(typed(c.script));
+        runScript(scripted, russianEdition);
+        expectTail(scripted, c.tail);
+    }
 }
 
 TEST(Dialogue, FaultsEndWithTheReportLine) {
@@ -340,6 +358,55 @@ TEST(Dialogue, FaultsEndWithTheReportLine) {
         expectTail(scripted, c.tail);
         // No line end after the report: the cursor stands after its trailing space.
         EXPECT_EQ(scripted.console.screen.cursorColumn, static_cast<int>(c.tail.back().size()) + 2);
+    }
+}
+
+// Every bound and result is written in a field of two decimals, without text around it.
+TEST(FieldPattern, EditionPatternsAreWholeFields) {
+    for (const Edition* edition : {&russianEdition, &englishEdition}) {
+        for (const std::string_view pattern :
+             {edition->intervalLowerPattern, edition->intervalUpperPattern,
+              edition->endDistancePattern, edition->gapPattern, edition->lengtheningPattern,
+              edition->percentPattern}) {
+            const FieldPattern field = parseFieldPattern(pattern);
+            EXPECT_TRUE(field.prefix.empty() || field.prefix == " ") << pattern;
+            EXPECT_GE(field.integerPositions, 2) << pattern;
+            EXPECT_TRUE(field.hasPoint) << pattern;
+            EXPECT_EQ(field.decimalPositions, 2) << pattern;
+            EXPECT_TRUE(field.suffix.empty()) << pattern;
+        }
+    }
+}
+
+// The report line alone, below what the statement under way had written.
+TEST(FaultReport, OneLineWithoutALineEndThenTheEnd) {
+    struct Case {
+        RunTimeErrorCode code;
+        FaultLocation location;
+        std::string_view report;
+    };
+    const Case cases[] = {
+        {RunTimeErrorCode::Overflow, 147, "Error 6  at pgm-ctr: 147 "},
+        {RunTimeErrorCode::InvalidArgument, 3, "Error 5  at pgm-ctr: 3 "},
+        {RunTimeErrorCode::DivisionByZero, 0, "Error 11  at pgm-ctr: 0 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        ScriptedConsole scripted;
+        putText(scripted.console, "1.5");
+        EXPECT_THROW(reportRunTimeError(scripted.console, c.code, c.location), ProgramEnd);
+        const ScreenState& screen = scripted.console.screen;
+        EXPECT_EQ(trimmedRow(screen, 1), "1.5");
+        std::string expected(c.report);
+        expected.resize(80, ' ');
+        EXPECT_EQ(rowText(screen, 2), expected);
+        for (int column = 1; column <= 80; ++column) {
+            EXPECT_EQ(cellAt(screen, 2, column).attribute, textAttribute) << column;
+        }
+        EXPECT_EQ(screen.cursorRow, 2);
+        EXPECT_EQ(screen.cursorColumn, static_cast<int>(c.report.size()) + 1);
+        ASSERT_FALSE(scripted.events.empty());
+        EXPECT_EQ(scripted.events.back().change, ScreenChange::OperationDone);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "console/line_editor.h"
 #include "console/numeric_field.h"
-#include "dialogue/fault_report.h"
 
 #include "console/output.h"
 #include "console/program_end.h"
@@ -10,9 +9,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kalm {
 namespace {
@@ -128,11 +129,7 @@ TEST(ReadNumericField, EighteenDigitsAreKeptExactly) {
         {"000000000000000001", 1, 18},
         {"12345678901234567.8", 12345678901234567.8L, 19},
     };
-    for (const FieldCase& c : cases) {
-        LineBuffer line = lineOf(c.text);
-        EXPECT_EQ(readNumericField(line), c.value) << "«" << c.text << "»";
-        EXPECT_EQ(line.readPosition, c.positionAfter);
-    }
+    expectFields(std::begin(cases), std::end(cases));
 }
 
 TEST(ReadNumericField, OneRoundingUpToEighteenPowersOfTen) {
@@ -184,12 +181,12 @@ TEST(ReadNumericField, EffectiveExponentLimits) {
 }
 
 TEST(ReadNumericField, MinusZeroIsANegativeZero) {
-    for (const std::string_view text : {"-0", "-0.000", "-0E5"}) {
-        LineBuffer line = lineOf(text);
-        const long double value = readNumericField(line);
-        EXPECT_EQ(value, 0.0L) << "«" << text << "»";
-        EXPECT_TRUE(std::signbit(value)) << "«" << text << "»";
-    }
+    const FieldCase cases[] = {
+        {"-0", -0.0L, anyPosition},
+        {"-0.000", -0.0L, anyPosition},
+        {"-0E5", -0.0L, anyPosition},
+    };
+    expectFields(std::begin(cases), std::end(cases));
 }
 
 TEST(ReadNumericField, ReadsOnFromWhereTheLastFieldEnded) {
@@ -305,50 +302,54 @@ TEST_F(LineEditor, TheLineHoldsAtMost255Codes) {
     EXPECT_EQ(lineText(scripted.console.line), std::string(254, 'a') + "z");
 }
 
-TEST_F(LineEditor, EscErasesTheWholeLine) {
-    ScriptedConsole scripted(typed("123"));
-    scripted.script.push_back(keyEsc);
-    scripted.script.push_back(keyEsc); // on an empty line: nothing
-    editUntilDry(scripted, "", true);
-    EXPECT_EQ(trimmedRow(scripted.console.screen, 1), "?");
-    EXPECT_EQ(scripted.console.screen.cursorColumn, 3); // where the 1 was
-    EXPECT_EQ(scripted.console.line.length, 0);
-}
-
-TEST_F(LineEditor, BackspaceAndLeftStopAtTheStartOfTheLine) {
-    ScriptedConsole scripted(typed("7"));
-    for (const Key key : {keyBackspace, keyLeft, keyBackspace}) {
-        scripted.script.push_back(key);
+// The keys of a script, in order.
+std::vector<Key> keysOf(std::initializer_list<std::vector<Key>> parts) {
+    std::vector<Key> keys;
+    for (const std::vector<Key>& part : parts) {
+        keys.insert(keys.end(), part.begin(), part.end());
     }
-    scripted.type("5");
-    scripted.script.push_back(keyLeft);
-    scripted.type("6");
-    editUntilDry(scripted, "Gap", true);
-    EXPECT_EQ(trimmedRow(scripted.console.screen, 1), "Gap? 6");
-    EXPECT_EQ(scripted.console.screen.cursorColumn, 7);
-    EXPECT_EQ(lineText(scripted.console.line), "6");
+    return keys;
 }
 
-TEST_F(LineEditor, ErasingCrossesAWrappedRow) {
-    ScriptedConsole scripted(typed("ab"));
-    scripted.script.push_back(keyBackspace);
-    scripted.script.push_back(keyBackspace);
-    const std::string prompt(79, 'p');
-    editUntilDry(scripted, prompt, false);
-    const ScreenState& screen = scripted.console.screen;
-    EXPECT_EQ(rowText(screen, 1), prompt + " ");
-    EXPECT_EQ(trimmedRow(screen, 2), "");
-    EXPECT_EQ(screen.cursorRow, 1);
-    EXPECT_EQ(screen.cursorColumn, 80);
-}
-
-TEST_F(LineEditor, AnErasedTabLeavesTheCursorInsideItsSpaces) {
-    ScriptedConsole scripted(typed("\t"));
-    scripted.script.push_back(keyBackspace);
-    editUntilDry(scripted, "", true);
-    EXPECT_EQ(scripted.console.screen.cursorRow, 1);
-    EXPECT_EQ(scripted.console.screen.cursorColumn, 8); // the tab had gone on to column 9
-    EXPECT_EQ(scripted.console.line.length, 0);
+TEST_F(LineEditor, ErasingKeys) {
+    struct Case {
+        const char* name;
+        std::string prompt;
+        bool withQuestionMark;
+        std::vector<Key> keys;
+        std::string firstRow; // without trailing blanks
+        std::string secondRow;
+        int cursorRow;
+        int cursorColumn;
+        std::string line;
+    };
+    const Case cases[] = {
+        // The second Esc finds the line empty and does nothing; the cursor is where the 1 was.
+        {"Esc erases the whole line", "", true, keysOf({typed("123"), {keyEsc, keyEsc}}), "?", "",
+         1, 3, ""},
+        {"Backspace and Left stop at the start of the line", "Gap", true,
+         keysOf({typed("7"),
+                 {keyBackspace, keyLeft, keyBackspace},
+                 typed("5"),
+                 {keyLeft},
+                 typed("6")}),
+         "Gap? 6", "", 1, 7, "6"},
+        {"erasing crosses a wrapped row", std::string(79, 'p'), false,
+         keysOf({typed("ab"), {keyBackspace, keyBackspace}}), std::string(79, 'p'), "", 1, 80, ""},
+        // The tab had gone on to column 9; erased, it leaves the cursor inside its spaces.
+        {"an erased tab", "", true, keysOf({typed("\t"), {keyBackspace}}), "?", "", 1, 8, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedConsole scripted(c.keys);
+        editUntilDry(scripted, c.prompt, c.withQuestionMark);
+        const ScreenState& screen = scripted.console.screen;
+        EXPECT_EQ(trimmedRow(screen, 1), c.firstRow);
+        EXPECT_EQ(trimmedRow(screen, 2), c.secondRow);
+        EXPECT_EQ(screen.cursorRow, c.cursorRow);
+        EXPECT_EQ(screen.cursorColumn, c.cursorColumn);
+        EXPECT_EQ(lineText(scripted.console.line), c.line);
+    }
 }
 
 TEST_F(LineEditor, ControlCodesAreStoredAndActed) {
@@ -412,30 +413,26 @@ TEST_F(LineEditor, ABreakRequestEndsTheProgramWhileWaiting) {
     expectEndedWhileWaiting(scripted, eventsAtBreak);
 }
 
-TEST_F(LineEditor, TheBreakKeyEndsTheProgram) {
-    ScriptedConsole scripted(typed("12"));
-    scripted.script.push_back(keyBreak);
-    scripted.type("3\r");
-    std::size_t eventsBeforeBreak = 0;
-    const auto keys = scripted.console.keys.nextKey;
-    scripted.console.keys.nextKey = [&] {
-        eventsBeforeBreak = scripted.events.size();
-        return keys();
+TEST_F(LineEditor, TheBreakKeyAndTheEndOfInputEndTheProgram) {
+    const struct {
+        const char* name;
+        std::vector<Key> keysAfter12;
+    } cases[] = {
+        {"the break key", keysOf({{keyBreak}, typed("3\r")})},
+        {"the end of input", {}},
     };
-    editUntilDry(scripted, "", true);
-    expectEndedWhileWaiting(scripted, eventsBeforeBreak);
-}
-
-TEST_F(LineEditor, TheEndOfInputEndsTheProgram) {
-    ScriptedConsole scripted(typed("12"));
-    std::size_t eventsBeforeEnd = 0;
-    const auto keys = scripted.console.keys.nextKey;
-    scripted.console.keys.nextKey = [&] {
-        eventsBeforeEnd = scripted.events.size();
-        return keys();
-    };
-    editUntilDry(scripted, "", true);
-    expectEndedWhileWaiting(scripted, eventsBeforeEnd);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedConsole scripted(keysOf({typed("12"), c.keysAfter12}));
+        std::size_t eventsBeforeEnd = 0;
+        const auto keys = scripted.console.keys.nextKey;
+        scripted.console.keys.nextKey = [&] {
+            eventsBeforeEnd = scripted.events.size();
+            return keys();
+        };
+        editUntilDry(scripted, "", true);
+        expectEndedWhileWaiting(scripted, eventsBeforeEnd);
+    }
 }
 
 TEST_F(LineEditor, EachWaitFollowsAFinishedOperation) {
@@ -483,40 +480,6 @@ TEST_F(LineEditor, EachWaitFollowsAFinishedOperation) {
         done += event.change == ScreenChange::OperationDone ? 1 : 0;
     }
     EXPECT_EQ(done, 1);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The fault report
-
-TEST(FaultReport, OneLineWithoutALineEndThenTheEnd) {
-    struct Case {
-        RunTimeErrorCode code;
-        FaultLocation location;
-        std::string_view report;
-    };
-    const Case cases[] = {
-        {RunTimeErrorCode::Overflow, 147, "Error 6  at pgm-ctr: 147 "},
-        {RunTimeErrorCode::InvalidArgument, 3, "Error 5  at pgm-ctr: 3 "},
-        {RunTimeErrorCode::DivisionByZero, 0, "Error 11  at pgm-ctr: 0 "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.report);
-        ScriptedConsole scripted;
-        putText(scripted.console, "1.5");
-        EXPECT_THROW(reportRunTimeError(scripted.console, c.code, c.location), ProgramEnd);
-        const ScreenState& screen = scripted.console.screen;
-        EXPECT_EQ(trimmedRow(screen, 1), "1.5");
-        std::string expected(c.report);
-        expected.resize(80, ' ');
-        EXPECT_EQ(rowText(screen, 2), expected);
-        for (int column = 1; column <= 80; ++column) {
-            EXPECT_EQ(cellAt(screen, 2, column).attribute, textAttribute) << column;
-        }
-        EXPECT_EQ(screen.cursorRow, 2);
-        EXPECT_EQ(screen.cursorColumn, static_cast<int>(c.report.size()) + 1);
-        ASSERT_FALSE(scripted.events.empty());
-        EXPECT_EQ(scripted.events.back().change, ScreenChange::OperationDone);
-    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "console/program_end.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/editions.h"
+#include "model/x87.h"
 
 #include "console_fixture.h"
 
@@ -263,23 +264,6 @@ TEST(Library, ParsingRoundsOnceToExtendedThenToSingle) {
     EXPECT_EQ(static_cast<float>(1.00000005960464478), 1.0f); // the double's answer
 }
 
-// The x87 control word: precision and rounding control.
-std::uint16_t x87ControlWord() {
-    std::uint16_t word = 0;
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile("fnstcw %0" : "=m"(word));
-#endif
-    return word;
-}
-
-void setX87ControlWord(std::uint16_t word) {
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile("fldcw %0" : : "m"(word));
-#else
-    (void)word;
-#endif
-}
-
 TEST(Library, LeavesTheCallersFloatingPointEnvironmentAlone) {
     const Design design{Way::Insulated, 432, 4, 15, 30, 0};
     const Result<Correction> reference = correct(design, kalmen);
@@ -288,18 +272,18 @@ TEST(Library, LeavesTheCallersFloatingPointEnvironmentAlone) {
     std::fenv_t original;
     std::fegetenv(&original);
     const std::uint16_t doublePrecisionUpward = 0x0B7F; // 53-bit significand, round up
-    setX87ControlWord(doublePrecisionUpward);
+    x87::setControlWord(doublePrecisionUpward);
     std::fesetround(FE_UPWARD);
     std::feclearexcept(FE_ALL_EXCEPT);
     std::feraiseexcept(FE_INEXACT | FE_UNDERFLOW);
-    const std::uint16_t controlWord = x87ControlWord();
+    const std::uint16_t controlWord = x87::controlWord();
 
     const Result<Correction> inOtherMode = correct(design, kalmen);
     const bool stillUpward = std::fegetround() == FE_UPWARD;
     const int flags = std::fetestexcept(FE_ALL_EXCEPT);
     const Result<Correction> faulting = correct({Way::Near, 1e-39f, 6, 20, 100, 5}, kalmen);
     const int flagsAfterFault = std::fetestexcept(FE_ALL_EXCEPT);
-    const std::uint16_t controlWordAfter = x87ControlWord();
+    const std::uint16_t controlWordAfter = x87::controlWord();
     const Result<float> overflowing = parseQuantity("1e39");
     const int flagsAfterParse = std::fetestexcept(FE_ALL_EXCEPT);
     std::fesetenv(&original);

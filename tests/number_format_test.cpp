@@ -1,5 +1,4 @@
 #include "console/number_format.h"
-#include "dialogue/editions.h"
 
 #include <gtest/gtest.h>
 
@@ -153,22 +152,6 @@ TEST(FieldPattern, ParsedIntoItsParts) {
     static_assert(fractionOnly.prefix == "a" && fractionOnly.integerPositions == 0 &&
                   fractionOnly.hasPoint && fractionOnly.decimalPositions == 2);
     SUCCEED();
-}
-
-TEST(FieldPattern, EditionPatternsAreWholeFields) {
-    for (const Edition* edition : {&russianEdition, &englishEdition}) {
-        for (const std::string_view pattern :
-             {edition->intervalLowerPattern, edition->intervalUpperPattern,
-              edition->endDistancePattern, edition->gapPattern, edition->lengtheningPattern,
-              edition->percentPattern}) {
-            const FieldPattern field = parseFieldPattern(pattern);
-            EXPECT_TRUE(field.prefix.empty() || field.prefix == " ") << pattern;
-            EXPECT_GE(field.integerPositions, 2) << pattern;
-            EXPECT_TRUE(field.hasPoint) << pattern;
-            EXPECT_EQ(field.decimalPositions, 2) << pattern;
-            EXPECT_TRUE(field.suffix.empty()) << pattern;
-        }
-    }
 }
 
 // The two-decimal field's short way against formatUsing itself.

@@ -38,14 +38,16 @@ enum class Status : int {
     InvalidOperation = KALM_INVALID_OPERATION,
 };
 
-// The end-distance cap (boom diameters) and the interval tolerance (mm).
+// The two numbers in which the programs' models differ.
 struct Parameters {
-    int endDistanceCapRatio;
-    double intervalToleranceMm;
+    int endDistanceCapRatio;    // the fits see an end distance of at most this many boom diameters
+    double intervalToleranceMm; // slack of every out-of-interval test
 };
 
-inline constexpr Parameters kalmen{7, 0.01}; // the English program's model
-inline constexpr Parameters kalmir{5, 0.0};  // the Russian program's model
+// KALMEN, the English program, caps the end distance at 7 boom diameters and lets a value lie
+// 0.01 mm beyond a bound; KALMIR, the Russian one, caps at 5 and takes every bound strictly.
+inline constexpr Parameters kalmen{7, 0.01};
+inline constexpr Parameters kalmir{5, 0.0};
 
 // One element: frequency in MHz, the rest in mm. The gap is read for Way::Near only.
 struct Design {

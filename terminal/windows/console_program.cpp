@@ -13,6 +13,8 @@
 
 #include "terminal/terminal.h"
 
+#include "model/x87.h"
+
 #include "terminal/console_key_decoder.h"
 #include "terminal/key_decoder.h"
 #include "terminal/program_body.h"
@@ -58,18 +60,6 @@ BOOL WINAPI onControl(DWORD event) {
 
 bool takeBreak() {
     return breakRequested.exchange(false);
-}
-
-// x87 control word: precision control (bits 8-9) 11 is the 64-bit significand that long
-// double arithmetic needs; Windows may start a process with 53 bits.
-unsigned short x87ControlWord() {
-    unsigned short word = 0;
-    __asm__ volatile("fnstcw %0" : "=m"(word));
-    return word;
-}
-
-void setX87ControlWord(unsigned short word) {
-    __asm__ volatile("fldcw %0" : : "m"(word));
 }
 
 struct Session {
@@ -357,9 +347,10 @@ int runConsoleProgram(CodePage codePage, const std::function<void(Console&)>& bo
     SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(onControl, TRUE);
     s.undo.push_back([] { SetConsoleCtrlHandler(onControl, FALSE); });
-    const unsigned short controlWord = x87ControlWord();
-    setX87ControlWord(static_cast<unsigned short>(controlWord | 0x0300));
-    s.undo.push_back([controlWord] { setX87ControlWord(controlWord); });
+    // Windows may start a process with a 53-bit significand; long double needs all 64.
+    const std::uint16_t controlWord = x87::controlWord();
+    x87::setControlWord(static_cast<std::uint16_t>(controlWord | 0x0300));
+    s.undo.push_back([controlWord] { x87::setControlWord(controlWord); });
 
     activeSession = &s;
     static const bool atExitRegistered = std::atexit(leaveAtExit) == 0;

@@ -1,5 +1,6 @@
 #!/bin/bash
 # Each program given names libc.so.6 as its only shared library (besides the dynamic loader).
+# Run by the build after each link of kalmen and kalmir, which it fails otherwise.
 #   shared_libraries.sh PROGRAM...
 set -u
 status=0
