@@ -404,16 +404,22 @@ Outcome<void, InputProblem> Builder::joinPieces() {
 }
 
 Outcome<void, InputProblem> Builder::findAxis() {
-    const Component& first = components_.front();
-    const Component* farthest = &first;
-    Real distance = 0;
-    for (const Component& component : components_) {
-        const Real d = std::hypot(component.q1 - first.q1, component.q2 - first.q2);
-        if (d > distance) {
-            distance = d;
-            farthest = &component;
+    // The two elements farthest apart give the axis: the one farthest from any element, then
+    // the one farthest from that.
+    const auto farthestFrom = [this](const Component& from) {
+        const Component* farthest = &from;
+        Real distance = 0;
+        for (const Component& component : components_) {
+            const Real d = std::hypot(component.q1 - from.q1, component.q2 - from.q2);
+            if (d > distance) {
+                distance = d;
+                farthest = &component;
+            }
         }
-    }
+        return std::pair{farthest, distance};
+    };
+    const Component& first = *farthestFrom(components_.front()).first;
+    const auto [farthest, distance] = farthestFrom(first);
     origin1_ = first.q1;
     origin2_ = first.q2;
     if (distance > frame_.tolerance) {
@@ -443,9 +449,10 @@ Outcome<void, InputProblem> Builder::findAxis() {
             return failure(problemAt(
                 fileName_, component.line,
                 fmt::format("the elements do not lie on one axis: the element of wire {} is {} mm "
-                            "off the line through the others (a quad, a stacked pair or a "
-                            "second boom cannot be corrected as one Yagi)",
-                            component.wire, static_cast<float>(off * 1000))));
+                            "off the line through those of wires {} and {} (a quad, a stacked "
+                            "pair or a second boom cannot be corrected as one Yagi)",
+                            component.wire, static_cast<float>(off * 1000), first.wire,
+                            farthest->wire)));
         }
     }
     std::vector<Real> middles;
@@ -576,11 +583,9 @@ Outcome<ImportedDesign, InputProblem> Builder::build() {
                                      "two elements lie at the same place on the boom axis"));
         }
     }
-    // The reflector is at the rear: with more elements behind the source than ahead of it, the
-    // model runs the other way.
-    const auto driven = std::find_if(elements.begin(), elements.end(),
-                                     [](const ImportedElement& e) { return e.driven; });
-    if (driven != elements.end() && driven - elements.begin() > elements.end() - driven - 1) {
+    // The reflector, the longest element, is at the rear and the shortest director at the
+    // front: a model whose last element is longer than its first runs the other way.
+    if (elements.back().lengthMm > elements.front().lengthMm) {
         std::reverse(elements.begin(), elements.end());
         for (ImportedElement& element : elements) {
             element.axisMm = -element.axisMm;

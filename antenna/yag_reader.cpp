@@ -134,8 +134,9 @@ Outcome<long, InputProblem> YagReader::countAndUnit(const TextLine& line) {
 // [Spacing] D1 D2 ... Dk
 Outcome<void, InputProblem> YagReader::taper(const TextLine& line) {
     auto fields = splitFields(line.text, separators);
-    spacing_ = !fields.empty() && sameWord(fields.front().text, "spacing");
-    if (spacing_) {
+    // The first taper line says how positions are given; a later one may only say Spacing again.
+    if (!fields.empty() && sameWord(fields.front().text, "spacing")) {
+        spacing_ = true;
         fields.erase(fields.begin());
     }
     const auto values = numbers(line, fields, "taper line");
