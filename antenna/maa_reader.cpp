@@ -300,9 +300,9 @@ Outcome<ImportedDesign, InputProblem> MaaReader::read(std::string_view bytes) {
     while (line != nullptr && trimmed(line->text).find_first_not_of('*') == std::string::npos) {
         line = next();
     }
-    const auto frequency = line == nullptr
-                               ? std::nullopt
-                               : plainNumber(splitFields(line->text, separators).front().text);
+    const auto fields =
+        line == nullptr ? std::vector<TextField>() : splitFields(line->text, separators);
+    const auto frequency = fields.empty() ? std::nullopt : plainNumber(fields.front().text);
     if (!frequency || !(*frequency > 0) || *frequency > 1e9L) {
         return problem(line == nullptr ? title->number : line->number, 0,
                        "expected the frequency in MHz after the title");
