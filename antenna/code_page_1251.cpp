@@ -10,6 +10,7 @@ namespace kalm::antenna {
 std::optional<std::string> utf8FromCp1251(std::string_view bytes) {
     iconv_t handle = iconv_open("UTF-8", "CP1251");
     // (iconv_t)-1 is how iconv_open reports failure.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (handle == reinterpret_cast<iconv_t>(-1)) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -363,12 +364,12 @@ Outcome<void, InputProblem> Builder::joinPieces() {
                                              components_.size(), maxImportedElements)));
     }
     for (Component& component : components_) {
-        Real low1 = INFINITY;
-        Real high1 = -INFINITY;
-        Real low2 = INFINITY;
-        Real high2 = -INFINITY;
-        component.s = INFINITY;
-        component.t = -INFINITY;
+        Real low1 = std::numeric_limits<Real>::infinity();
+        Real high1 = -std::numeric_limits<Real>::infinity();
+        Real low2 = std::numeric_limits<Real>::infinity();
+        Real high2 = -std::numeric_limits<Real>::infinity();
+        component.s = std::numeric_limits<Real>::infinity();
+        component.t = -std::numeric_limits<Real>::infinity();
         component.line = pieces_[chains_[component.chains.front()].pieces.front().piece].line;
         component.wire = pieces_[chains_[component.chains.front()].pieces.front().piece].wire;
         const auto take = [&](std::size_t piece) {

@@ -102,13 +102,13 @@ private:
         Result left = term(depth);
         while (left) {
             if (take('+')) {
-                const Result right = term(depth);
+                Result right = term(depth);
                 if (!right) {
                     return right;
                 }
                 *left += *right;
             } else if (take('-')) {
-                const Result right = term(depth);
+                Result right = term(depth);
                 if (!right) {
                     return right;
                 }
@@ -124,14 +124,14 @@ private:
         Result left = unary(depth);
         while (left) {
             if (take('*')) {
-                const Result right = unary(depth);
+                Result right = unary(depth);
                 if (!right) {
                     return right;
                 }
                 *left *= *right;
             } else if (take('/')) {
                 const std::size_t place = at_;
-                const Result right = unary(depth);
+                Result right = unary(depth);
                 if (!right) {
                     return right;
                 }
@@ -167,7 +167,7 @@ private:
     Result power(int depth) {
         Result base = primary(depth);
         if (base && take('^')) {
-            const Result exponent = unary(depth + 1);
+            Result exponent = unary(depth + 1);
             if (!exponent) {
                 return exponent;
             }

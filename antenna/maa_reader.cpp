@@ -40,7 +40,7 @@ class MaaReader {
 public:
     explicit MaaReader(const std::string& fileName) : fileName_(fileName) {}
 
-    Outcome<ImportedDesign, InputProblem> read(std::string_view text);
+    Outcome<ImportedDesign, InputProblem> read(std::string_view bytes);
 
 private:
     const std::string& fileName_;
