@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace kalm::antenna {
 namespace {
@@ -46,6 +47,12 @@ struct Wire {
     int tag = 0;
     long segments = 0;
     std::size_t firstPiece = 0; // its pieces run to the next wire's first
+};
+
+// A card's fields as numbers: the whole ones first, then the others.
+struct CardValues {
+    std::array<long, 3> whole{};
+    std::array<long double, 9> real{};
 };
 
 struct Source {
@@ -85,6 +92,10 @@ private:
                                              std::string_view field);
     Outcome<long, InputProblem> integer(const std::vector<TextField>& fields, std::size_t index,
                                         std::string_view card, std::string_view field);
+    Outcome<CardValues, InputProblem> leading(const std::vector<TextField>& fields,
+                                              std::string_view card,
+                                              std::span<const std::string_view> names,
+                                              std::size_t whole, std::size_t first = 0);
     Outcome<void, InputProblem> wire(const std::vector<TextField>& fields);
     Outcome<void, InputProblem> taper(const std::vector<TextField>& fields);
     Outcome<void, InputProblem> scale(const std::vector<TextField>& fields);
@@ -136,26 +147,40 @@ Outcome<long, InputProblem> NecReader::integer(const std::vector<TextField>& fie
     return static_cast<long>(rounded);
 }
 
+Outcome<CardValues, InputProblem> NecReader::leading(const std::vector<TextField>& fields,
+                                                     std::string_view card,
+                                                     std::span<const std::string_view> names,
+                                                     std::size_t whole, std::size_t first) {
+    CardValues values;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i < whole) {
+            const auto number = integer(fields, first + i, card, names[i]);
+            if (!number) {
+                return failure(number.error());
+            }
+            values.whole.at(i) = *number;
+        } else {
+            const auto number = value(fields, first + i, card, names[i]);
+            if (!number) {
+                return failure(number.error());
+            }
+            values.real.at(i - whole) = *number;
+        }
+    }
+    return values;
+}
+
 // GW ITG NS X1 Y1 Z1 X2 Y2 Z2 RAD
 Outcome<void, InputProblem> NecReader::wire(const std::vector<TextField>& fields) {
     static constexpr std::array<std::string_view, 9> names{"ITG", "NS", "X1", "Y1", "Z1",
                                                            "X2",  "Y2", "Z2", "RAD"};
-    const auto tag = integer(fields, 0, "GW", names[0]);
-    if (!tag) {
-        return failure(tag.error());
+    const auto values = leading(fields, "GW", names, 2);
+    if (!values) {
+        return failure(values.error());
     }
-    const auto segments = integer(fields, 1, "GW", names[1]);
-    if (!segments) {
-        return failure(segments.error());
-    }
-    std::array<long double, 7> numbers{};
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        const auto number = value(fields, i + 2, "GW", names[i + 2]);
-        if (!number) {
-            return failure(number.error());
-        }
-        numbers[i] = *number;
-    }
+    const long* tag = &values->whole[0];
+    const long* segments = &values->whole[1];
+    const auto& numbers = values->real;
     if (*segments < 1) {
         return problem(fields[1].column, fmt::format("GW field NS \"{}\" is no segment count "
                                                      "(expected 1 or more)",
@@ -189,18 +214,17 @@ Outcome<void, InputProblem> NecReader::taper(const std::vector<TextField>& field
     if (!taperPending) {
         return problem(0, "a GC card must follow a GW card whose radius is 0");
     }
-    std::array<long double, 3> numbers{};
     static constexpr std::array<std::string_view, 3> names{"RDEL", "RAD1", "RAD2"};
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        const auto number = value(fields, i + 2, "GC", names[i]);
-        if (!number) {
-            return failure(number.error());
-        }
-        if (!(*number > 0)) {
+    const auto values = leading(fields, "GC", names, 0, 2);
+    if (!values) {
+        return failure(values.error());
+    }
+    const auto& numbers = values->real;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!(numbers.at(i) > 0)) {
             return problem(fields[i + 2].column, fmt::format("GC field {} \"{}\" is not positive",
-                                                             names[i], fields[i + 2].text));
+                                                             names.at(i), fields[i + 2].text));
         }
-        numbers[i] = *number;
     }
     const long segments = wires_.back().segments;
     if (segments > maxTaperSegments ||
@@ -291,22 +315,13 @@ Motion motionOf(long double x, long double y, long double z, Point shift) {
 Outcome<void, InputProblem> NecReader::move(const std::vector<TextField>& fields) {
     static constexpr std::array<std::string_view, 9> names{"ITGI", "NRPT", "ROX", "ROY", "ROZ",
                                                            "XS",   "YS",   "ZS",  "ITS"};
-    const auto increment = integer(fields, 0, "GM", names[0]);
-    if (!increment) {
-        return failure(increment.error());
+    const auto values = leading(fields, "GM", std::span(names).first(8), 2);
+    if (!values) {
+        return failure(values.error());
     }
-    const auto copies = integer(fields, 1, "GM", names[1]);
-    if (!copies) {
-        return failure(copies.error());
-    }
-    std::array<long double, 6> numbers{};
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        const auto number = value(fields, i + 2, "GM", names[i + 2]);
-        if (!number) {
-            return failure(number.error());
-        }
-        numbers[i] = *number;
-    }
+    const long* increment = &values->whole[0];
+    const long* copies = &values->whole[1];
+    const auto& numbers = values->real;
     long firstTag = 0;
     if (fields.size() > 8) {
         const auto its = integer(fields, 8, "GM", names[8]);
@@ -375,14 +390,13 @@ Outcome<void, InputProblem> NecReader::move(const std::vector<TextField>& fields
 
 // GX ITGI IXYZ: the hundreds digit mirrors x, the tens y, the units z.
 Outcome<void, InputProblem> NecReader::reflect(const std::vector<TextField>& fields) {
-    const auto increment = integer(fields, 0, "GX", "ITGI");
-    if (!increment) {
-        return failure(increment.error());
+    static constexpr std::array<std::string_view, 2> names{"ITGI", "IXYZ"};
+    const auto values = leading(fields, "GX", names, 2);
+    if (!values) {
+        return failure(values.error());
     }
-    const auto planes = integer(fields, 1, "GX", "IXYZ");
-    if (!planes) {
-        return failure(planes.error());
-    }
+    const long* increment = &values->whole[0];
+    const long* planes = &values->whole[1];
     const long digits = *planes;
     if (digits < 0 || digits > 111 || digits % 10 > 1 || digits / 10 % 10 > 1) {
         return problem(
@@ -425,18 +439,14 @@ Outcome<void, InputProblem> NecReader::reflect(const std::vector<TextField>& fie
 // EX TYPE TAG SEG ...: types 0 and 5 are voltage sources, 6 a current source; the others are
 // incident waves.
 Outcome<void, InputProblem> NecReader::source(const std::vector<TextField>& fields) {
-    const auto type = integer(fields, 0, "EX", "type");
-    if (!type) {
-        return failure(type.error());
+    static constexpr std::array<std::string_view, 3> names{"type", "tag", "segment"};
+    const auto values = leading(fields, "EX", names, 3);
+    if (!values) {
+        return failure(values.error());
     }
-    const auto tag = integer(fields, 1, "EX", "tag");
-    if (!tag) {
-        return failure(tag.error());
-    }
-    const auto segment = integer(fields, 2, "EX", "segment");
-    if (!segment) {
-        return failure(segment.error());
-    }
+    const long* type = &values->whole[0];
+    const long* tag = &values->whole[1];
+    const long* segment = &values->whole[2];
     if (*type == 0 || *type == 5 || *type == 6) {
         sources_.push_back({static_cast<int>(*tag), *segment, line_, fields[1].column});
     }
@@ -505,26 +515,19 @@ Outcome<void, InputProblem> NecReader::card(std::string_view name, std::string_v
     const std::string_view separators =
         rest.find('\t') != std::string_view::npos ? std::string_view("\t,") : " \t,";
     const std::vector<TextField> fields = splitFields(rest, separators, column);
-    if (name == "GW") {
-        return wire(fields);
-    }
-    if (name == "GC") {
-        return taper(fields);
-    }
-    if (name == "GS") {
-        return scale(fields);
-    }
-    if (name == "GM") {
-        return move(fields);
-    }
-    if (name == "GX") {
-        return reflect(fields);
-    }
-    if (name == "EX") {
-        return source(fields);
-    }
-    if (name == "FR") {
-        return frequency(fields);
+    struct Reading {
+        std::string_view card;
+        Outcome<void, InputProblem> (NecReader::*read)(const std::vector<TextField>&);
+    };
+    static constexpr std::array readings{
+        Reading{"GW", &NecReader::wire},     Reading{"GC", &NecReader::taper},
+        Reading{"GS", &NecReader::scale},    Reading{"GM", &NecReader::move},
+        Reading{"GX", &NecReader::reflect},  Reading{"EX", &NecReader::source},
+        Reading{"FR", &NecReader::frequency}};
+    for (const Reading& reading : readings) {
+        if (name == reading.card) {
+            return (this->*reading.read)(fields);
+        }
     }
     for (const Unsupported& card : unsupportedCards) {
         if (name == card.card) {
