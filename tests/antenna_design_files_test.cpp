@@ -113,6 +113,37 @@ TEST(NecDeck, SplitDrivenElementAndBoomWirePlaceTheDesign) {
     expectPlaced(*overhung, 470, {{"REF", 50, 47}, {"DE", 250, 217}, {"D1", 450, 18}});
 }
 
+TEST(NecDeck, ModelDrawnFrontToRearIsTurnedRound) {
+    // The same antenna with the directors towards -x: the boom wire's ends turn with it.
+    const auto design = readNecDeck("GW 4 21 -0.4 -0.47 0 -0.4 0.47 0 0.002\n"
+                                    "GW 2 10 -0.2 0 0 -0.2 -0.49 0 0.003\n"
+                                    "GW 3 10 -0.2 0 0 -0.2 0.49 0 0.003\n"
+                                    "GW 1 21 0 -0.52 0 0 0.52 0 0.003\n"
+                                    "GW 9 9 -0.43 0 -0.015 0.03 0 -0.015 0.01\n"
+                                    "EX 0 3 1 0 1 0\n",
+                                    "design");
+    ASSERT_TRUE(design) << problemText(design.error());
+    expectElements(*design, threeElements);
+    const auto placed = placeOnBoom(*design, std::nullopt, std::nullopt, "design");
+    ASSERT_TRUE(placed) << problemText(placed.error());
+    expectPlaced(*placed, 460, {{"REF", 30, 27}, {"DE", 230, 227}, {"D1", 430, 28}});
+}
+
+TEST(NecDeck, SourceByTagOrBySegmentOfTheWholeStructure) {
+    const std::string wires =
+        "GW 1 5 0 -0.52 0 0 0.52 0 0.003\nGW 2 5 0.2 -0.49 0 0.2 0.49 0 0.003\n";
+    for (const std::string source : {"EX 0 2 3 0 1 0\n", "EX 0 0 8 0 1 0\n", "EX 5 2 3 0 1 0\n"}) {
+        const auto design = readNecDeck(wires + source, "design");
+        ASSERT_TRUE(design) << source;
+        EXPECT_EQ(design->elements[1].name, "DE") << source;
+        EXPECT_EQ(design->elements[0].name, "REF") << source;
+    }
+    // An incident plane wave is no source.
+    const auto wave = readNecDeck(wires + "EX 1 1 1 0 0 0 0\n", "design");
+    ASSERT_TRUE(wave);
+    EXPECT_FALSE(wave->elements[0].driven || wave->elements[1].driven);
+}
+
 TEST(NecDeck, VerticalElementsMovedCopiedAndScaled) {
     const ImportedDesign design = read("vertical_gm.nec");
     expectElements(design, {{"REF", 1040, 6, 0, {}},
