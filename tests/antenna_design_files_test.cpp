@@ -169,6 +169,13 @@ TEST(NecDeck, HalfModelCompletedByReflectionWithDefaultFrequency) {
     const auto placed = placeOnBoom(design, std::nullopt, std::nullopt, "design");
     ASSERT_FALSE(placed);
     EXPECT_NE(placed.error().message.find("--overhang"), std::string::npos);
+    // Each digit of IXYZ mirrors its own axis: here the elements run along x.
+    const auto alongX =
+        readNecDeck("GW 1 10 0 0 0 0.52 0 0 0.003\nGW 2 10 0 0.2 0 0.49 0.2 0 0.003\n"
+                    "GW 3 10 0 0.4 0 0.47 0.4 0 0.002\nGX 10 100\nEX 0 2 1 0 1 0\n",
+                    "design");
+    ASSERT_TRUE(alongX) << problemText(alongX.error());
+    expectElements(*alongX, threeElements);
 }
 
 TEST(NecDeck, SymbolsWithUnitsAndTabSeparatedExpressions) {
