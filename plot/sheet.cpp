@@ -80,7 +80,12 @@ std::vector<std::string> wrapped(cairo_t* cr, std::string_view text, double widt
     return lines;
 }
 
-double drawHeading(cairo_t* cr, const Context& context, std::string_view heading) {
+double startPage(cairo_t* cr, const Context& context, SheetText text, bool continued) {
+    fillBackground(cr, context.portrait.width, context.portrait.height);
+    std::string heading = context.say(text);
+    if (continued) {
+        heading += " " + context.say(SheetText::Continued);
+    }
     setColour(cr, ink);
     const double baseline = margin + 14;
     showText(cr, margin, baseline, heading, {15, true, Align::Left});

@@ -270,16 +270,12 @@ void addCutListPages(const Context& context, std::vector<SheetPage>& pages) {
         ranges.emplace_back(table->cells.size(), table->cells.size());
     }
     for (std::size_t page = 0; page < ranges.size(); ++page) {
-        const auto [first, end] = ranges[page];
+        const std::size_t first = ranges[page].first;
+        const std::size_t end = ranges[page].second;
         const bool last = page + 1 == ranges.size();
         pages.push_back(
             {context.portrait, [context, table, first, end, page, last, width](cairo_t* cr) {
-                 fillBackground(cr, context.portrait.width, context.portrait.height);
-                 std::string heading = context.say(SheetText::CutListHeading);
-                 if (page > 0) {
-                     heading += " " + context.say(SheetText::Continued);
-                 }
-                 double y = drawHeading(cr, context, heading);
+                 double y = startPage(cr, context, SheetText::CutListHeading, page > 0);
                  if (page == 0) {
                      y = drawLines(cr, titleBlock(context), y - 6, width, infoStyle, 12) + 14;
                  }

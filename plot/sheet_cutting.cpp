@@ -112,32 +112,27 @@ void addCuttingPages(const Context& context, std::vector<SheetPage>& pages) {
             ++end;
         }
         const bool last = end == lines->size();
-        pages.push_back({context.portrait, [context, lines, begin, end, last, scale](cairo_t* cr) {
-                             fillBackground(cr, context.portrait.width, context.portrait.height);
-                             std::string heading = context.say(SheetText::CuttingHeading);
-                             if (begin > 0) {
-                                 heading += " " + context.say(SheetText::Continued);
-                             }
-                             double y = drawHeading(cr, context, heading) - 14;
-                             for (std::size_t i = begin; i < end; ++i) {
-                                 const CuttingLine& line = (*lines)[i];
-                                 if (line.rod != nullptr) {
-                                     drawRod(cr, context, *line.rod, line.number, scale, y);
-                                     y += rodStep;
-                                 } else {
-                                     drawDiameter(cr, context, *line.diameter, y);
-                                     y += diameterStep;
-                                 }
-                             }
-                             if (last) {
-                                 const auto& plan = *context.sheet->cuttingPlan;
-                                 showText(cr, margin, y + 12,
-                                          context.say(SheetText::CuttingWaste,
-                                                      context.length(plan.wasteMm, 1),
-                                                      context.unitSymbol()),
-                                          {9, true, Align::Left});
-                             }
-                         }});
+        pages.push_back(
+            {context.portrait, [context, lines, begin, end, last, scale](cairo_t* cr) {
+                 double y = startPage(cr, context, SheetText::CuttingHeading, begin > 0) - 14;
+                 for (std::size_t i = begin; i < end; ++i) {
+                     const CuttingLine& line = (*lines)[i];
+                     if (line.rod != nullptr) {
+                         drawRod(cr, context, *line.rod, line.number, scale, y);
+                         y += rodStep;
+                     } else {
+                         drawDiameter(cr, context, *line.diameter, y);
+                         y += diameterStep;
+                     }
+                 }
+                 if (last) {
+                     const auto& plan = *context.sheet->cuttingPlan;
+                     showText(cr, margin, y + 12,
+                              context.say(SheetText::CuttingWaste, context.length(plan.wasteMm, 1),
+                                          context.unitSymbol()),
+                              {9, true, Align::Left});
+                 }
+             }});
         begin = end;
     } while (begin < lines->size());
 }

@@ -234,12 +234,7 @@ void addDrillingPages(const Context& context, std::vector<SheetPage>& pages) {
         const std::size_t end = std::min(layout->strips.size(), begin + fitting);
         pages.push_back(
             {context.portrait, [context, layout, begin, end](cairo_t* cr) {
-                 fillBackground(cr, context.portrait.width, context.portrait.height);
-                 std::string heading = context.say(SheetText::DrillingHeading);
-                 if (begin > 0) {
-                     heading += " " + context.say(SheetText::Continued);
-                 }
-                 double y = drawHeading(cr, context, heading);
+                 double y = startPage(cr, context, SheetText::DrillingHeading, begin > 0);
                  if (begin == 0) {
                      const Sheet& sheet = *context.sheet;
                      const TextStyle info{8, false, Align::Left};

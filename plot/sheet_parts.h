@@ -58,8 +58,9 @@ private:
 // The text broken at spaces into lines no wider than `width` (a word wider stays whole).
 std::vector<std::string> wrapped(cairo_t* cr, std::string_view text, double width, TextStyle style);
 
-// A heading at the page's top; returns the baseline below which the page goes on.
-double drawHeading(cairo_t* cr, const Context& context, std::string_view heading);
+// A white portrait page with its heading (marked when it continues the page before) and the
+// sheet's title at the top; returns the baseline below which the page goes on.
+double startPage(cairo_t* cr, const Context& context, SheetText heading, bool continued);
 
 void addCutListPages(const Context& context, std::vector<SheetPage>& pages);
 void addDrillingPages(const Context& context, std::vector<SheetPage>& pages);

@@ -63,8 +63,9 @@ void drawRuler(cairo_t* cr, const Context& context, double fromMm, double toMm, 
     const double step = inches ? 25.4 / 4 : 10;
     const int labelled = inches ? 4 : 10;
     cairo_set_line_width(cr, 0.4);
-    for (auto i = static_cast<long>(std::ceil(std::max(0.0, fromMm) / step));
-         i * step <= std::min(toMm, static_cast<double>(context.sheet->boomLengthMm)); ++i) {
+    const double last = std::min(toMm, static_cast<double>(context.sheet->boomLengthMm));
+    for (auto i = static_cast<int>(std::ceil(std::max(0.0, fromMm) / step));
+         static_cast<double>(i) * step <= last; ++i) {
         const double x = pageX(static_cast<double>(i) * step);
         const bool major = i % labelled == 0;
         line(cr, x, top, x, top - (major ? 7 : i % (labelled / 2) == 0 ? 5 : 3));

@@ -192,6 +192,7 @@ TEST(CuttingPlanTest, EachDiameterHasItsOwnRods) {
 // Twenty pieces: the exact packing's largest search, which must stay quick.
 TEST(CuttingPlanTest, TwentyPiecesArePackedExactlyAndQuickly) {
     std::vector<float> lengths;
+    lengths.reserve(20);
     for (int i = 0; i < 20; ++i) {
         lengths.push_back(static_cast<float>(1013 + 37 * i) + 0.25F * static_cast<float>(i % 3));
     }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -132,7 +133,8 @@ double calibrationBarPoints(const std::string& pdf, std::size_t page, const std:
     for (int y = 0; y < height; ++y) {
         int run = 0;
         for (int x = 0; x < width; ++x) {
-            const auto* pixel = reinterpret_cast<const std::uint32_t*>(data + y * stride) + x;
+            const auto* pixel =
+                reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t{y} * stride) + x;
             const int red = static_cast<int>(*pixel >> 16 & 0xFFU);
             const int green = static_cast<int>(*pixel >> 8 & 0xFFU);
             const bool bar = std::abs(red - 204) < 40 && green < 60;
