@@ -102,7 +102,9 @@ void drawTemplatePage(cairo_t* cr, const Context& context, const TemplateTiling&
                         tiling.overlapMm * pointsPerMm, size.height - 2 * margin - 24);
         cairo_fill(cr);
         setColour(cr, faint);
-        showUpwardText(cr, pageX(end - tiling.overlapMm / 2), (margin + 24 + top - 80) / 2,
+        // Between the lower alignment mark and the page's foot.
+        showUpwardText(cr, pageX(end - tiling.overlapMm / 2),
+                       (top + boomHeight + 78 + size.height - margin) / 2,
                        context.say(SheetText::TemplateOverlap), {6.5, false, Align::Centre});
     }
     const double boomFrom = std::max(start, 0.0);

@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,25 +177,44 @@ TEST_P(SheetTest, PdfReadsBackWithItsTextsDimensionsAndTemplate) {
     const TemplateTiling tiling = templateTiling(sheet, options);
     // The cut list, the drilling plan, the template, the cutting plan: one page each here.
     const std::size_t pages = 3 + tiling.startsMm.size();
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(info, found, std::regex("Pages: +([0-9]+)\n"))) << info;
-    EXPECT_EQ(found[1].str(), std::to_string(pages));
-    const std::regex pageSize("Page +([0-9]+) size: +([0-9.]+ x [0-9.]+) pts");
+    // "Pages:           25", "Page    3 size:  841.89 x 595.276 pts (A4)"
+    std::istringstream lines(info);
     std::size_t sized = 0;
-    for (auto it = std::sregex_iterator(info.begin(), info.end(), pageSize);
-         it != std::sregex_iterator(); ++it, ++sized) {
-        const std::size_t page = std::stoul((*it)[1].str());
-        const bool template_ = page > 2 && page < pages;
-        EXPECT_EQ((*it)[2].str(), template_ ? test.landscape : test.portrait) << page;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string key;
+        std::string value;
+        words >> key;
+        if (key == "Pages:") {
+            words >> value;
+            EXPECT_EQ(value, std::to_string(pages));
+        } else if (std::size_t page = 0;
+                   key == "Page" && words >> page >> value && value == "size:") {
+            std::string width;
+            std::string by;
+            std::string height;
+            words >> width >> by >> height;
+            const bool template_ = page > 2 && page < pages;
+            EXPECT_EQ(width + " x " + height, template_ ? test.landscape : test.portrait) << page;
+            ++sized;
+        }
     }
-    EXPECT_EQ(sized, pages);
+    EXPECT_EQ(sized, pages) << info;
 
     const std::string cutList = pageText(pdf, 1);
     EXPECT_NE(cutList.find(sheetText(SheetText::CutListHeading, language)), std::string::npos);
     EXPECT_NE(cutList.find("Yagi 144.3 MHz, 12 elements"), std::string::npos);
     for (const SheetElement& element : sheet.elements) {
-        const std::regex row("\\n *" + element.name + " .* " + element.cutLength + " ");
-        EXPECT_TRUE(std::regex_search(cutList, row)) << element.name << "\n" << cutList;
+        std::istringstream rows(cutList);
+        bool found = false;
+        for (std::string row; std::getline(rows, row) && !found;) {
+            std::istringstream cells(row);
+            std::string name;
+            cells >> name;
+            found = name == element.name &&
+                    row.find(" " + element.cutLength + " ") != std::string::npos;
+        }
+        EXPECT_TRUE(found) << element.name << " " << element.cutLength << "\n" << cutList;
     }
 
     // Rear end to the first hole, the spacings, the last hole to the front end.
@@ -250,7 +268,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SheetCase{Paper::A4, "kalmen", "595.276 x 841.89", "841.89 x 595.276"},
                       SheetCase{Paper::Letter, "kalmen", "612 x 792", "792 x 612"},
                       SheetCase{Paper::A4, "kalmir", "595.276 x 841.89", "841.89 x 595.276"},
-                      SheetCase{Paper::Letter, "kalmir", "612 x 792", "792 x 612"}));
+                      SheetCase{Paper::Letter, "kalmir", "612 x 792", "792 x 612"}),
+    [](const auto& info) {
+        return std::string(info.param.paper == Paper::A4 ? "A4_" : "Letter_") + info.param.edition;
+    });
 
 TEST_F(SheetTest, InchesTemplateHasAFourInchBar) {
     Sheet sheet = exampleSheet("kalmen");
