@@ -25,6 +25,7 @@ struct Strip {
 };
 
 struct DrillingLayout {
+    std::vector<SheetElement> holes; // by their place from the rear end
     int scaleDenominator = 1;
     double pointsPerBoomMm = 1;
     double boomHeight = 0; // points
@@ -37,14 +38,14 @@ double stripWidth(const Context& context) {
 
 // The largest 1:N at which neighbouring holes' dimensions do not touch and the longest gap
 // between ends and holes fits on a strip.
-int scaleFor(const Context& context, cairo_t* cr) {
+int scaleFor(const Context& context, const std::vector<SheetElement>& holes, cairo_t* cr) {
     const Sheet& sheet = *context.sheet;
     double widest = textWidth(cr, context.length(sheet.boomLengthMm), dimensionStyle);
     double closest = sheet.boomLengthMm;
     double longest = 0;
     double previous = 0;
-    for (std::size_t i = 0; i < sheet.elements.size(); ++i) {
-        const SheetElement& element = sheet.elements[i];
+    for (std::size_t i = 0; i < holes.size(); ++i) {
+        const SheetElement& element = holes[i];
         widest = std::max(widest, textWidth(cr, element.name, nameStyle));
         if (i > 0) {
             closest = std::min(closest, static_cast<double>(element.axisMm) - previous);
@@ -72,12 +73,13 @@ int scaleFor(const Context& context, cairo_t* cr) {
 }
 
 // Strips from end to end, each ending at the last hole that fits; the next begins there.
-std::vector<Strip> stripsFor(const Sheet& sheet, double stripMm) {
+std::vector<Strip> stripsFor(const std::vector<SheetElement>& holes, double boomLengthMm,
+                             double stripMm) {
     std::vector<double> stops;
-    for (const SheetElement& element : sheet.elements) {
+    for (const SheetElement& element : holes) {
         stops.push_back(element.axisMm);
     }
-    stops.push_back(sheet.boomLengthMm);
+    stops.push_back(std::max(boomLengthMm, stops.empty() ? 0 : stops.back()));
     std::vector<Strip> strips;
     double from = 0;
     std::size_t next = 0;
@@ -96,10 +98,15 @@ std::vector<Strip> stripsFor(const Sheet& sheet, double stripMm) {
 DrillingLayout drillingLayout(const Context& context) {
     const Measuring measuring;
     DrillingLayout layout;
-    layout.scaleDenominator = scaleFor(context, measuring.get());
+    layout.holes = context.sheet->elements;
+    std::stable_sort(
+        layout.holes.begin(), layout.holes.end(),
+        [](const SheetElement& a, const SheetElement& b) { return a.axisMm < b.axisMm; });
+    layout.scaleDenominator = scaleFor(context, layout.holes, measuring.get());
     layout.pointsPerBoomMm = pointsPerMm / layout.scaleDenominator;
     layout.boomHeight = std::max(5.0, context.sheet->boomDiameterMm * layout.pointsPerBoomMm);
-    layout.strips = stripsFor(*context.sheet, stripWidth(context) / layout.pointsPerBoomMm);
+    layout.strips = stripsFor(layout.holes, context.sheet->boomLengthMm,
+                              stripWidth(context) / layout.pointsPerBoomMm);
     return layout;
 }
 
@@ -196,7 +203,7 @@ void drawStrip(cairo_t* cr, const Context& context, const DrillingLayout& layout
     drawBoom(cr, pageX(strip.fromMm), pageX(strip.toMm), top, layout.boomHeight, strip.fromMm == 0,
              strip.toMm == sheet.boomLengthMm);
     std::optional<double> previous;
-    for (const SheetElement& element : sheet.elements) {
+    for (const SheetElement& element : layout.holes) {
         const double axis = element.axisMm;
         if (axis < strip.fromMm || axis > strip.toMm) {
             continue;

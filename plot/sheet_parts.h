@@ -60,7 +60,7 @@ std::vector<std::string> wrapped(cairo_t* cr, std::string_view text, double widt
 
 // A white portrait page with its heading (marked when it continues the page before) and the
 // sheet's title at the top; returns the baseline below which the page goes on.
-double startPage(cairo_t* cr, const Context& context, SheetText heading, bool continued);
+double startPage(cairo_t* cr, const Context& context, SheetText text, bool continued);
 
 void addCutListPages(const Context& context, std::vector<SheetPage>& pages);
 void addDrillingPages(const Context& context, std::vector<SheetPage>& pages);

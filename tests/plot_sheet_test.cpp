@@ -13,6 +13,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -117,6 +118,30 @@ std::vector<double> numbersAfter(const std::string& line, std::string_view label
     return numbers;
 }
 
+// The drilling plan's rows, read from left to right and strip after strip.
+struct Drilling {
+    std::vector<double> fromRear;
+    std::vector<double> spacings;
+    std::vector<double> fromFront;
+};
+
+Drilling drillingOf(const std::string& text, SheetLanguage language) {
+    Drilling drilling;
+    std::istringstream lines(text);
+    const std::array<std::pair<SheetText, std::vector<double>*>, 3> rows{{
+        {SheetText::FromRear, &drilling.fromRear},
+        {SheetText::Spacing, &drilling.spacings},
+        {SheetText::FromFront, &drilling.fromFront},
+    }};
+    for (std::string line; std::getline(lines, line);) {
+        for (const auto& [label, numbers] : rows) {
+            const auto found = numbersAfter(line, sheetText(label, language));
+            numbers->insert(numbers->end(), found.begin(), found.end());
+        }
+    }
+    return drilling;
+}
+
 // The widest run of the calibration bar's colour on one row of the rendered page, in points.
 double calibrationBarPoints(const std::string& pdf, std::size_t page, const std::string& png) {
     constexpr int dpi = 144;
@@ -190,12 +215,11 @@ TEST_P(SheetTest, PdfReadsBackWithItsTextsDimensionsAndTemplate) {
             EXPECT_EQ(value, std::to_string(pages));
         } else if (std::size_t page = 0;
                    key == "Page" && words >> page >> value && value == "size:") {
-            std::string width;
-            std::string by;
-            std::string height;
-            words >> width >> by >> height;
+            std::string size;
+            std::getline(words >> std::ws, size);
             const bool template_ = page > 2 && page < pages;
-            EXPECT_EQ(width + " x " + height, template_ ? test.landscape : test.portrait) << page;
+            const std::string wanted = template_ ? test.landscape : test.portrait;
+            EXPECT_EQ(size.substr(0, size.find(" pts")), wanted) << page;
             ++sized;
         }
     }
@@ -218,26 +242,16 @@ TEST_P(SheetTest, PdfReadsBackWithItsTextsDimensionsAndTemplate) {
     }
 
     // Rear end to the first hole, the spacings, the last hole to the front end.
-    std::istringstream drilling(pageText(pdf, 2));
-    double sum = 0;
-    std::vector<double> fromRear;
-    std::vector<double> fromFront;
-    std::size_t spacings = 0;
-    for (std::string line; std::getline(drilling, line);) {
-        for (const double spacing : numbersAfter(line, sheetText(SheetText::Spacing, language))) {
-            sum += spacing;
-            ++spacings;
-        }
-        const auto rear = numbersAfter(line, sheetText(SheetText::FromRear, language));
-        fromRear.insert(fromRear.end(), rear.begin(), rear.end());
-        const auto front = numbersAfter(line, sheetText(SheetText::FromFront, language));
-        fromFront.insert(fromFront.end(), front.begin(), front.end());
+    const Drilling drilling = drillingOf(pageText(pdf, 2), language);
+    ASSERT_FALSE(drilling.fromRear.empty());
+    ASSERT_FALSE(drilling.fromFront.empty());
+    EXPECT_EQ(drilling.spacings.size(), sheet.elements.size() - 1);
+    EXPECT_NEAR(drilling.fromRear.front(), sheet.elements.front().axisMm, 0.05);
+    double sum = drilling.fromRear.front() + drilling.fromFront.back();
+    for (const double spacing : drilling.spacings) {
+        sum += spacing;
     }
-    ASSERT_FALSE(fromRear.empty());
-    ASSERT_FALSE(fromFront.empty());
-    EXPECT_EQ(spacings, sheet.elements.size() - 1);
-    EXPECT_NEAR(fromRear.front(), sheet.elements.front().axisMm, 0.05);
-    EXPECT_NEAR(fromRear.front() + sum + fromFront.back(), boomLengthMm, 0.05 * 13);
+    EXPECT_NEAR(sum, boomLengthMm, 0.05 * 13);
 
     for (std::size_t page = 1; page <= tiling.startsMm.size(); ++page) {
         const std::string text = pageText(pdf, 2 + page);
@@ -299,6 +313,35 @@ TEST_F(SheetTest, SvgIsOneFilePerPageAndNothingWhenAFileCannotBeWritten) {
     const auto failed = writeSheet(missing, PictureFormat::Pdf, pages);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().rfind(missing + ": ", 0), 0U) << failed.error();
+}
+
+// Sheets a caller may build from odd designs still render, every page of them.
+TEST_F(SheetTest, OddSheetsStillRender) {
+    Sheet noElements = exampleSheet("kalmen");
+    noElements.elements.clear();
+    noElements.cuttingPlan = antenna::CuttingPlan{};
+    Sheet noBoom = exampleSheet("kalmir");
+    noBoom.boomLengthMm = 0;
+    Sheet shuffled = exampleSheet("kalmen");
+    std::swap(shuffled.elements.front(), shuffled.elements.back());
+    shuffled.elements[3].outside = {"element diameter", "boom diameter", "end distance", "gap"};
+    shuffled.elements[4].halfLength = "460.20";
+    for (const Sheet* sheet : {&noElements, &noBoom, &shuffled}) {
+        const std::string pdf = (folder_ / "odd.pdf").string();
+        const auto pages =
+            sheetPages(*sheet, {Paper::A4, antenna::LengthUnit::Millimetre, 0, true});
+        ASSERT_TRUE(writeSheet(pdf, PictureFormat::Pdf, pages));
+        const std::string info = output("pdfinfo '" + pdf + "'");
+        EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
+        EXPECT_EQ(info.find("Pages:           0"), std::string::npos);
+    }
+    EXPECT_NE(pageText((folder_ / "odd.pdf").string(), 1).find("460.20"), std::string::npos);
+    // The holes of the shuffled sheet are drawn in their order along the boom.
+    const Drilling drilling =
+        drillingOf(pageText((folder_ / "odd.pdf").string(), 2), SheetLanguage::English);
+    ASSERT_FALSE(drilling.fromRear.empty());
+    EXPECT_TRUE(std::is_sorted(drilling.fromRear.begin(), drilling.fromRear.end()));
+    EXPECT_EQ(drilling.spacings.size(), 11U);
 }
 
 TEST(SheetLengthsTest, InchFractions) {
