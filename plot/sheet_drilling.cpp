@@ -76,6 +76,7 @@ int scaleFor(const Context& context, const std::vector<SheetElement>& holes, cai
 std::vector<Strip> stripsFor(const std::vector<SheetElement>& holes, double boomLengthMm,
                              double stripMm) {
     std::vector<double> stops;
+    stops.reserve(holes.size() + 1);
     for (const SheetElement& element : holes) {
         stops.push_back(element.axisMm);
     }
