@@ -80,6 +80,12 @@ std::vector<std::string> wrapped(cairo_t* cr, std::string_view text, double widt
     return lines;
 }
 
+void strokeLine(cairo_t* cr, double x0, double y0, double x1, double y1) {
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_stroke(cr);
+}
+
 double startPage(cairo_t* cr, const Context& context, SheetText text, bool continued) {
     fillBackground(cr, context.portrait.width, context.portrait.height);
     std::string heading = context.say(text);

@@ -115,12 +115,6 @@ double stripHeight(const DrillingLayout& layout) {
     return 32 + layout.boomHeight + 26 + stripGap;
 }
 
-void line(cairo_t* cr, double x0, double y0, double x1, double y1) {
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-    cairo_stroke(cr);
-}
-
 void arrowHead(cairo_t* cr, double x, double y, double direction) {
     cairo_move_to(cr, x, y);
     cairo_line_to(cr, x + 5 * direction, y - 2);
@@ -132,7 +126,7 @@ void arrowHead(cairo_t* cr, double x, double y, double direction) {
 // A dimension line from x0 to x1 with arrows at both ends and its text centred above.
 void dimension(cairo_t* cr, double x0, double x1, double y, const std::string& text) {
     cairo_set_line_width(cr, 0.5);
-    line(cr, x0, y, x1, y);
+    strokeLine(cr, x0, y, x1, y);
     arrowHead(cr, x0, y, 1);
     arrowHead(cr, x1, y, -1);
     showText(cr, (x0 + x1) / 2, y - 3, text, dimensionStyle);
@@ -145,15 +139,15 @@ void drawBoom(cairo_t* cr, double x0, double x1, double top, double height, bool
     cairo_fill(cr);
     setColour(cr, ink);
     cairo_set_line_width(cr, 0.8);
-    line(cr, x0, top, x1, top);
-    line(cr, x0, top + height, x1, top + height);
+    strokeLine(cr, x0, top, x1, top);
+    strokeLine(cr, x0, top + height, x1, top + height);
     const std::array<std::pair<double, bool>, 2> ends{{{x0, rearEnd}, {x1, frontEnd}}};
     for (const auto& [x, real] : ends) {
         if (!real) {
             const std::array<double, 2> dashes{2, 2};
             cairo_set_dash(cr, dashes.data(), 2, 0);
         }
-        line(cr, x, top - 2, x, top + height + 2);
+        strokeLine(cr, x, top - 2, x, top + height + 2);
         cairo_set_dash(cr, nullptr, 0, 0);
     }
 }
@@ -172,7 +166,7 @@ double drawOverview(cairo_t* cr, const Context& context, double y) {
     cairo_set_line_width(cr, 0.8);
     for (const SheetElement& element : sheet.elements) {
         const double x = left + element.axisMm * scale;
-        line(cr, x, top - 3, x, top + 9);
+        strokeLine(cr, x, top - 3, x, top + 9);
     }
     dimension(cr, left, left + stripWidth(context), top + 24, context.length(sheet.boomLengthMm));
     return top + 40;
@@ -211,7 +205,7 @@ void drawStrip(cairo_t* cr, const Context& context, const DrillingLayout& layout
         }
         const double x = pageX(axis);
         cairo_set_line_width(cr, 0.4);
-        line(cr, x, top - 6, x, chainY + 3);
+        strokeLine(cr, x, top - 6, x, chainY + 3);
         cairo_arc(cr, x, top + layout.boomHeight / 2,
                   std::max(1.5, element.diameterMm * layout.pointsPerBoomMm / 2), 0, 6.2832);
         cairo_set_source_rgb(cr, 1, 1, 1);

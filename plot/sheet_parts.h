@@ -58,6 +58,8 @@ private:
 // The text broken at spaces into lines no wider than `width` (a word wider stays whole).
 std::vector<std::string> wrapped(cairo_t* cr, std::string_view text, double width, TextStyle style);
 
+void strokeLine(cairo_t* cr, double x0, double y0, double x1, double y1);
+
 // A white portrait page with its heading (marked when it continues the page before) and the
 // sheet's title at the top; returns the baseline below which the page goes on.
 double startPage(cairo_t* cr, const Context& context, SheetText text, bool continued);

@@ -21,16 +21,10 @@ PictureSize landscape(const Context& context) {
     return {context.portrait.height, context.portrait.width};
 }
 
-void line(cairo_t* cr, double x0, double y0, double x1, double y1) {
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-    cairo_stroke(cr);
-}
-
 void crossMark(cairo_t* cr, double x, double y) {
     cairo_set_line_width(cr, 0.6);
-    line(cr, x - 8, y, x + 8, y);
-    line(cr, x, y - 8, x, y + 8);
+    strokeLine(cr, x - 8, y, x + 8, y);
+    strokeLine(cr, x, y - 8, x, y + 8);
     cairo_arc(cr, x, y, 4, 0, 2 * 3.14159265358979);
     cairo_stroke(cr);
 }
@@ -46,7 +40,7 @@ void drawCalibration(cairo_t* cr, const Context& context, double x, double y) {
     cairo_set_line_width(cr, 0.5);
     for (int tick = 0; tick <= 10; ++tick) {
         const double tickX = x + length * tick / 10;
-        line(cr, tickX, y - (tick % 5 == 0 ? 6 : 3), tickX, y);
+        strokeLine(cr, tickX, y - (tick % 5 == 0 ? 6 : 3), tickX, y);
     }
     setColour(cr, ink);
     showText(cr, x + length + 8, y + 3,
@@ -68,7 +62,7 @@ void drawRuler(cairo_t* cr, const Context& context, double fromMm, double toMm, 
          static_cast<double>(i) * step <= last; ++i) {
         const double x = pageX(static_cast<double>(i) * step);
         const bool major = i % labelled == 0;
-        line(cr, x, top, x, top - (major ? 7 : i % (labelled / 2) == 0 ? 5 : 3));
+        strokeLine(cr, x, top, x, top - (major ? 7 : i % (labelled / 2) == 0 ? 5 : 3));
         if (major) {
             showText(cr, x, top - 9, context.length(static_cast<double>(i) * step, 0), rulerStyle);
         }
@@ -114,17 +108,17 @@ void drawTemplatePage(cairo_t* cr, const Context& context, const TemplateTiling&
     cairo_fill(cr);
     setColour(cr, ink);
     cairo_set_line_width(cr, 0.8);
-    line(cr, pageX(boomFrom), top, pageX(boomTo), top);
-    line(cr, pageX(boomFrom), top + boomHeight, pageX(boomTo), top + boomHeight);
+    strokeLine(cr, pageX(boomFrom), top, pageX(boomTo), top);
+    strokeLine(cr, pageX(boomFrom), top + boomHeight, pageX(boomTo), top + boomHeight);
     cairo_set_line_width(cr, 1.5);
     if (start <= 0) {
-        line(cr, pageX(0), top - 12, pageX(0), top + boomHeight + 12);
+        strokeLine(cr, pageX(0), top - 12, pageX(0), top + boomHeight + 12);
         showText(cr, pageX(0), top + boomHeight + 24, context.say(SheetText::RearEnd),
                  {8, false, Align::Left});
     }
     if (end >= sheet.boomLengthMm) {
-        line(cr, pageX(sheet.boomLengthMm), top - 12, pageX(sheet.boomLengthMm),
-             top + boomHeight + 12);
+        strokeLine(cr, pageX(sheet.boomLengthMm), top - 12, pageX(sheet.boomLengthMm),
+                   top + boomHeight + 12);
         showText(cr, pageX(sheet.boomLengthMm), top + boomHeight + 24,
                  context.say(SheetText::FrontEnd), {8, false, Align::Right});
     }
@@ -137,8 +131,8 @@ void drawTemplatePage(cairo_t* cr, const Context& context, const TemplateTiling&
         const double x = pageX(element.axisMm);
         const double y = top + boomHeight / 2;
         cairo_set_line_width(cr, 0.5);
-        line(cr, x, top - 30, x, top + boomHeight + 30);
-        line(cr, x - 10, y, x + 10, y);
+        strokeLine(cr, x, top - 30, x, top + boomHeight + 30);
+        strokeLine(cr, x - 10, y, x + 10, y);
         cairo_arc(cr, x, y, element.diameterMm * pointsPerMm / 2, 0, 2 * 3.14159265358979);
         cairo_stroke(cr);
         showText(cr, x, top - 34, element.name, nameStyle);
@@ -159,7 +153,7 @@ void drawTemplatePage(cairo_t* cr, const Context& context, const TemplateTiling&
         cairo_set_dash(cr, dashes.data(), 2, 0);
         cairo_set_line_width(cr, 0.5);
         setColour(cr, faint);
-        line(cr, margin, margin + 24, margin, size.height - margin);
+        strokeLine(cr, margin, margin + 24, margin, size.height - margin);
         cairo_set_dash(cr, nullptr, 0, 0);
     }
     drawCalibration(cr, context, margin + 10, size.height - margin - 8);
