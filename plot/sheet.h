@@ -78,7 +78,8 @@ TemplateTiling templateTiling(const Sheet& sheet, const SheetOptions& options);
 RenderedPicture renderSheetPdf(const std::vector<SheetPage>& pages);
 
 // The sheet as `path` in `format`: one PDF, or for SVG and PNG one file per page beside it
-// ("build.svg" -> "build-1.svg", "build-2.svg"...; PNG at 150 dots per inch). Everything is
+// ("build.svg" -> "build-1.svg", "build-2.svg"...; a single page keeps the name; PNG at 150
+// dots per inch). Everything is
 // rendered before the first file is written, each file whole or not at all; the failure says
 // which file and why.
 antenna::Outcome<void> writeSheet(const std::string& path, PictureFormat format,

@@ -4,6 +4,7 @@
 #include "plot/sheet_parts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <numeric>
 
 namespace kalm::plot::sheet {
@@ -200,6 +201,13 @@ double drawRow(cairo_t* cr, const Table& table, std::size_t index, double y) {
     return y + height;
 }
 
+// "kalmir" -> "KALMIR", as the program calls itself.
+std::string programName(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
+}
+
 std::vector<std::string> titleBlock(const Context& context) {
     const Sheet& sheet = *context.sheet;
     std::string ways;
@@ -211,7 +219,7 @@ std::vector<std::string> titleBlock(const Context& context) {
         context.say(SheetText::Boom, context.length(sheet.boomDiameterMm, 1),
                     context.length(sheet.boomLengthMm, 1), context.unitSymbol()),
         context.say(SheetText::Mounting, ways),
-        context.say(SheetText::Model, sheet.editionName, sheet.endDistanceCapRatio,
+        context.say(SheetText::Model, programName(sheet.editionName), sheet.endDistanceCapRatio,
                     fixedText(sheet.intervalToleranceMm, 2)),
         context.say(SheetText::Made, sheet.kalmVersion, sheet.date),
     };
