@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -25,19 +26,66 @@ std::string_view symbolOf(LengthUnit unit) {
     return unit == LengthUnit::Inch ? "in" : "mm";
 }
 
+namespace {
+
 std::string_view numberSyntax(bool decimalComma) {
     return decimalComma ? "a number such as 4.5, 4,5 or 1.2E-3 (at most 18 digits)"
                         : "a number such as 4.5 or 1.2E-3 (a point, not a comma; at most 18 "
                           "digits)";
 }
 
-kalm::Result<float> parseNumber(std::string_view text, bool decimalComma) {
+struct ProblemText {
+    NumberProblem problem;
+    std::string_view text; // {lead}, {syntax} and {unit} are filled in
+};
+
+constexpr std::array<ProblemText, 4> problemTexts{{
+    {NumberProblem::NotANumber, "{lead} is not a number (expected {syntax})"},
+    {NumberProblem::TooLarge, "{lead} is too large (expected a number below 3.4E+38{unit})"},
+    {NumberProblem::Negative, "{lead} must be 0 or more (expected a number of 0 or more)"},
+    {NumberProblem::NotPositive, "{lead} must be above 0 (expected a number above 0)"},
+}};
+
+static_assert([] {
+    for (std::size_t i = 0; i < problemTexts.size(); ++i) {
+        if (static_cast<std::size_t>(problemTexts.at(i).problem) != i) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+Outcome<float, NumberProblem> fromLibrary(const kalm::Result<float>& parsed) {
+    if (parsed) {
+        return *parsed;
+    }
+    return failure(parsed.error().status == kalm::Status::Overflow ? NumberProblem::TooLarge
+                                                                   : NumberProblem::NotANumber);
+}
+
+} // namespace
+
+Outcome<float, NumberProblem> parseNumber(std::string_view text, bool decimalComma) {
     if (decimalComma && std::count(text.begin(), text.end(), ',') == 1) {
         std::string withPoint(text);
         std::replace(withPoint.begin(), withPoint.end(), ',', '.');
-        return kalm::parseQuantity(withPoint);
+        return fromLibrary(kalm::parseQuantity(withPoint));
     }
-    return kalm::parseQuantity(text);
+    return fromLibrary(kalm::parseQuantity(text));
+}
+
+std::optional<NumberProblem> refusedSign(float value, bool zeroAllowed) {
+    if (zeroAllowed) {
+        return value < 0 ? std::optional(NumberProblem::Negative) : std::nullopt;
+    }
+    return value > 0 ? std::nullopt : std::optional(NumberProblem::NotPositive);
+}
+
+std::string numberProblemText(NumberProblem problem, const NumberSource& source) {
+    const auto& entry = problemTexts.at(static_cast<std::size_t>(problem));
+    return fmt::format(fmt::runtime(entry.text), fmt::arg("lead", source.lead),
+                       fmt::arg("syntax", numberSyntax(source.decimalComma)),
+                       fmt::arg("unit", source.largestUnit));
 }
 
 float toMillimetres(float value, LengthUnit unit) {
