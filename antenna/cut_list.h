@@ -50,10 +50,6 @@ kalm::Result<CutListRow> computeRow(const ElementDesign& element, const kalm::Pa
 // message for a refused input.
 std::string errorText(const kalm::Error& error);
 
-// Every element of a design; the first Error ends it.
-kalm::Result<std::vector<CutListRow>> computeCutList(const std::vector<ElementDesign>& elements,
-                                                     const kalm::Parameters& model);
-
 // The nearer end of the boom for a position measured from its first end.
 float endDistanceFromPosition(float positionMm, float boomLengthMm);
 
