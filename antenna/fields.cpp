@@ -14,18 +14,6 @@ namespace {
 
 using Kind = FieldValue::Kind;
 
-bool blank(std::string_view text) {
-    return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 FieldValue number(float value) {
     FieldValue field;
     field.kind = Kind::Float;
@@ -255,31 +243,21 @@ void appendNumber(TextBuffer& out, const FieldValue& value) {
 }
 
 void appendShown(TextBuffer& out, const FieldValue& value) {
+    const auto number = static_cast<float>(value.number);
     switch (value.form) {
     case ShownForm::ThreeDecimals:
-        endAt(out, fmt::format_to(roomAtEnd(out, longestNumberText), FMT_COMPILE("{:.3f}"),
-                                  static_cast<float>(value.number)));
+        endAt(out,
+              fmt::format_to(roomAtEnd(out, longestNumberText), FMT_COMPILE("{:.3f}"), number));
         return;
     case ShownForm::TwoDecimals:
-        endAt(out, writeTwoDecimals(static_cast<float>(value.number),
-                                    roomAtEnd(out, longestNumberText)));
+        endAt(out,
+              fmt::format_to(roomAtEnd(out, longestNumberText), FMT_COMPILE("{:.2f}"), number));
         return;
     case ShownForm::Pattern:
         break;
     }
-    const FieldPattern field = parseFieldPattern(value.text);
-    // The padding, and a prefix and suffix of blanks, are not part of the text.
-    if (blank(field.prefix) && blank(field.suffix)) {
-        char* at = roomAtEnd(out, longestNumberText);
-        if (const char* end = writeTwoDecimalField(field, value.number, at)) {
-            endAt(out, end);
-            return;
-        }
-        endAt(out, at);
-    }
-    const std::string text = formatUsing(value.text, value.number);
-    const std::string_view shown = trimmed(text);
-    out.append(shown.data(), shown.data() + shown.size());
+    const std::string text = fieldText(value.text, value.number);
+    out.append(text.data(), text.data() + text.size());
 }
 
 std::string shownLength(std::string_view pattern, float valueMm, const Presentation& shown) {

@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
-#include <span>
 
 namespace kalm::antenna {
 
@@ -88,16 +85,15 @@ std::string csvHeader(bool cutList) {
     return line + "\n";
 }
 
-void appendCsvRow(TextBuffer& line, const CutListRow& row, const Presentation& shown, bool cutList,
-                  RepeatedCells& repeated) {
-    const std::span<const FieldColumn> columns = fieldColumns();
+void appendCsvRow(TextBuffer& line, const CutListRow& row, const Presentation& shown,
+                  bool cutList) {
     bool first = true;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (wanted(columns[i], cutList)) {
+    for (const FieldColumn& column : fieldColumns()) {
+        if (wanted(column, cutList)) {
             if (!first) {
                 line.push_back(',');
             }
-            repeated.append(line, i, columns[i].value(row, shown));
+            appendCsvField(line, column.value(row, shown));
             first = false;
         }
     }
@@ -304,8 +300,7 @@ std::string elementReport(const CutListRow& row, const Presentation& shown, Outp
     switch (format) {
     case OutputFormat::Csv: {
         TextBuffer text;
-        RepeatedCells repeated;
-        appendCsvRow(text, row, shown, false, repeated);
+        appendCsvRow(text, row, shown, false);
         return csvHeader(false) + fmt::to_string(text);
     }
     case OutputFormat::Json: {
@@ -318,40 +313,6 @@ std::string elementReport(const CutListRow& row, const Presentation& shown, Outp
         break;
     }
     return elementText(row, shown);
-}
-
-void RepeatedCells::append(TextBuffer& out, std::size_t column, const FieldValue& value) {
-    const bool numeric =
-        value.kind == Kind::Float || value.kind == Kind::Double || value.kind == Kind::Shown;
-    if (!numeric || column >= cells_.size()) {
-        appendCsvField(out, value);
-        return;
-    }
-    Cell& cell = cells_.at(column);
-    const auto bits = std::bit_cast<std::uint64_t>(value.number);
-    const std::size_t start = out.size();
-    if (cell.kind == value.kind && cell.bits == bits && cell.form == value.form &&
-        cell.pattern == value.text.data()) {
-        // The kept text lies at least a row back, so a whole number text's width read from it
-        // stays inside the buffer; it is read whole before it is written, as the two may
-        // overlap, then the buffer is cut back to the text.
-        out.try_resize(start + longestNumberText);
-        std::array<char, longestNumberText> text{};
-        std::memcpy(text.data(), out.data() + cell.at, text.size());
-        std::memcpy(out.data() + start, text.data(), text.size());
-        out.try_resize(start + cell.size);
-        return;
-    }
-    appendCsvField(out, value);
-    cell.kind = value.kind;
-    cell.bits = bits;
-    cell.form = value.form;
-    cell.pattern = value.text.data();
-    cell.at = start;
-    cell.size = out.size() - start;
-    if (cell.size > longestNumberText) {
-        cell.kind = Kind::Absent;
-    }
 }
 
 std::string summaryLine(const CutListSummary& summary) {
@@ -376,7 +337,7 @@ CutListWriter::CutListWriter(std::FILE* out, OutputFormat format, const Presenta
 
 void CutListWriter::add(const CutListRow& row) {
     if (format_ == OutputFormat::Csv) {
-        appendCsvRow(pending_, row, shown_, true, repeated_);
+        appendCsvRow(pending_, row, shown_, true);
         if (pending_.size() >= flushSize) {
             flush();
         }
@@ -414,7 +375,6 @@ void CutListWriter::put(std::string_view text) {
 void CutListWriter::flush() {
     put({pending_.data(), pending_.size()});
     pending_.clear();
-    repeated_.forget();
 }
 
 } // namespace kalm::antenna
