@@ -71,13 +71,10 @@ FieldValue bound(const std::optional<float>& valueMm, const Presentation& shown)
     return valueMm ? length(*valueMm, shown) : FieldValue{};
 }
 
-FieldValue boundText(const std::optional<float>& valueMm, std::string_view pattern,
+FieldValue boundText(const std::optional<float>& valueMm, Dimension dimension, Bound end,
                      const Presentation& shown) {
-    return valueMm ? shownLengthValue(pattern, *valueMm, shown) : FieldValue{};
-}
-
-const Edition& of(const Presentation& shown) {
-    return shown.edition;
+    return valueMm ? shownLengthValue(boundPattern(shown.edition, dimension, end), *valueMm, shown)
+                   : FieldValue{};
 }
 
 bool near(const CutListRow& row) {
@@ -122,7 +119,7 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"lengthening_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return shownLengthValue(of(s).lengtheningPattern, r.correction.lengtheningMm, s);
+         return shownLengthValue(s.edition.lengtheningPattern, r.correction.lengtheningMm, s);
      }},
     {"lengthening_percent", false,
      [](const CutListRow& r, const Presentation&) {
@@ -168,7 +165,8 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"element_diameter_min_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return boundText(r.intervals.elementDiameter.lowerMm, of(s).intervalLowerPattern, s);
+         return boundText(r.intervals.elementDiameter.lowerMm, Dimension::ElementDiameter,
+                          Bound::Lower, s);
      }},
     {"element_diameter_max", false,
      [](const CutListRow& r, const Presentation& s) {
@@ -176,7 +174,8 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"element_diameter_max_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return boundText(r.intervals.elementDiameter.upperMm, of(s).intervalUpperPattern, s);
+         return boundText(r.intervals.elementDiameter.upperMm, Dimension::ElementDiameter,
+                          Bound::Upper, s);
      }},
     {"boom_diameter_min", false,
      [](const CutListRow& r, const Presentation& s) {
@@ -184,7 +183,8 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"boom_diameter_min_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return boundText(r.intervals.boomDiameter.lowerMm, of(s).intervalLowerPattern, s);
+         return boundText(r.intervals.boomDiameter.lowerMm, Dimension::BoomDiameter, Bound::Lower,
+                          s);
      }},
     {"boom_diameter_max", false,
      [](const CutListRow& r, const Presentation& s) {
@@ -192,7 +192,8 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"boom_diameter_max_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return boundText(r.intervals.boomDiameter.upperMm, of(s).intervalUpperPattern, s);
+         return boundText(r.intervals.boomDiameter.upperMm, Dimension::BoomDiameter, Bound::Upper,
+                          s);
      }},
     {"end_distance_min", false,
      [](const CutListRow& r, const Presentation& s) {
@@ -200,13 +201,13 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"end_distance_min_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return boundText(r.intervals.endDistance.lowerMm, of(s).endDistancePattern, s);
+         return boundText(r.intervals.endDistance.lowerMm, Dimension::EndDistance, Bound::Lower, s);
      }},
     {"gap_max", false,
      [](const CutListRow& r, const Presentation& s) { return bound(r.intervals.gap.upperMm, s); }},
     {"gap_max_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return boundText(r.intervals.gap.upperMm, of(s).gapPattern, s);
+         return boundText(r.intervals.gap.upperMm, Dimension::Gap, Bound::Upper, s);
      }},
     {"outside", false,
      [](const CutListRow& r, const Presentation&) {

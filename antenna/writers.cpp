@@ -154,8 +154,10 @@ std::string dumped(const Json& json, int indent) {
     return json.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string intervalText(const kalm::Interval& interval, std::string_view lowerPattern,
-                         std::string_view upperPattern, const Presentation& shown) {
+std::string intervalText(const kalm::Interval& interval, Dimension dimension,
+                         const Presentation& shown) {
+    const std::string_view lowerPattern = boundPattern(shown.edition, dimension, Bound::Lower);
+    const std::string_view upperPattern = boundPattern(shown.edition, dimension, Bound::Upper);
     const std::string_view unit = symbolOf(shown.unit);
     if (interval.lowerMm && interval.upperMm) {
         return fmt::format("{} to {} {}", shownLength(lowerPattern, *interval.lowerMm, shown),
@@ -175,23 +177,17 @@ struct TextLine {
     Dimension dimension;
     float valueMm;
     const kalm::Interval* interval;
-    std::string_view lowerPattern;
-    std::string_view upperPattern;
 };
 
-std::vector<TextLine> textLines(const CutListRow& row, const Edition& edition) {
+std::vector<TextLine> textLines(const CutListRow& row) {
     const kalm::Design& d = row.element.design;
     std::vector<TextLine> lines{
-        {Dimension::ElementDiameter, d.elementDiameterMm, &row.intervals.elementDiameter,
-         edition.intervalLowerPattern, edition.intervalUpperPattern},
-        {Dimension::BoomDiameter, d.boomDiameterMm, &row.intervals.boomDiameter,
-         edition.intervalLowerPattern, edition.intervalUpperPattern},
-        {Dimension::EndDistance, d.endDistanceMm, &row.intervals.endDistance,
-         edition.endDistancePattern, edition.endDistancePattern},
+        {Dimension::ElementDiameter, d.elementDiameterMm, &row.intervals.elementDiameter},
+        {Dimension::BoomDiameter, d.boomDiameterMm, &row.intervals.boomDiameter},
+        {Dimension::EndDistance, d.endDistanceMm, &row.intervals.endDistance},
     };
     if (d.way == kalm::Way::Near) {
-        lines.push_back(
-            {Dimension::Gap, d.gapMm, &row.intervals.gap, edition.gapPattern, edition.gapPattern});
+        lines.push_back({Dimension::Gap, d.gapMm, &row.intervals.gap});
     }
     return lines;
 }
@@ -202,12 +198,11 @@ std::string elementText(const CutListRow& row, const Presentation& shown) {
         fmt::format("way: {}; model: {}\n", wordOf(row.element.design.way), shown.editionName);
     text += fmt::format("{:<18} {:>10} MHz\n", "frequency",
                         shortestText(row.element.design.frequencyMHz));
-    const std::vector<TextLine> lines = textLines(row, shown.edition);
+    const std::vector<TextLine> lines = textLines(row);
     for (const TextLine& line : lines) {
-        text +=
-            fmt::format("{:<18} {:>10} {:<3} interval: {}\n", namesOf(line.dimension).words,
-                        shortestText(fromMillimetres(line.valueMm, shown.unit)), unit,
-                        intervalText(*line.interval, line.lowerPattern, line.upperPattern, shown));
+        text += fmt::format("{:<18} {:>10} {:<3} interval: {}\n", namesOf(line.dimension).words,
+                            shortestText(fromMillimetres(line.valueMm, shown.unit)), unit,
+                            intervalText(*line.interval, line.dimension, shown));
     }
     text += fmt::format(
         "{:<18} {:>10} {} ({} %)\n", "lengthening",
@@ -222,7 +217,7 @@ std::string elementText(const CutListRow& row, const Presentation& shown) {
                 "warning: the {} {} {} lies outside its interval ({}); a great error is possible\n",
                 namesOf(line.dimension).words,
                 shortestText(fromMillimetres(line.valueMm, shown.unit)), unit,
-                intervalText(*line.interval, line.lowerPattern, line.upperPattern, shown));
+                intervalText(*line.interval, line.dimension, shown));
         }
     }
     return text;
