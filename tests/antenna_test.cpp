@@ -245,6 +245,11 @@ TEST(QuantityText, InchesConvertOnceEachWay) {
     EXPECT_EQ(fromMillimetres(25.4F, LengthUnit::Inch), 1.0F);
     EXPECT_EQ(toMillimetres(3.5F, LengthUnit::Millimetre), 3.5F);
     EXPECT_EQ(shortestText(2.15F), "2.15");
+    // Fixed notation from 1e-4 to below 1e16, as scripts read the cut list.
+    EXPECT_EQ(shortestText(1e8F), "100000000");
+    EXPECT_EQ(shortestText(1e-4F), "0.0001");
+    EXPECT_EQ(shortestText(1e-5F), "1e-05");
+    EXPECT_EQ(shortestText(1e16), "1e+16");
     EXPECT_EQ(printable("a\x1b[2Jb"), "a?[2Jb");
 }
 
