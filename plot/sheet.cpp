@@ -206,13 +206,16 @@ antenna::Outcome<void> writeSheet(const std::string& path, PictureFormat format,
         }
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        std::string error;
-        const auto file = antenna::AtomicOutputFile::create(names[i], error);
-        if (!file ||
-            std::fwrite(files[i].bytes.data(), 1, files[i].bytes.size(), file->stream()) !=
-                files[i].bytes.size() ||
-            !file->commit(error)) {
-            return antenna::failure(names[i] + ": " + (error.empty() ? "cannot write" : error));
+        auto file = antenna::AtomicOutputFile::create(names[i]);
+        if (!file) {
+            return antenna::failure(names[i] + ": " + file.error());
+        }
+        if (std::fwrite(files[i].bytes.data(), 1, files[i].bytes.size(), (*file)->stream()) !=
+            files[i].bytes.size()) {
+            return antenna::failure(names[i] + ": cannot write");
+        }
+        if (const antenna::Outcome<void> committed = (*file)->commit(); !committed) {
+            return antenna::failure(names[i] + ": " + committed.error());
         }
     }
     return {};

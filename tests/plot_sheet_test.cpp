@@ -43,9 +43,16 @@ Sheet exampleSheet(std::string_view editionName) {
     reading.defaults.frequencyMHz = 144.3F;
     reading.defaults.boomDiameterMm = 20;
     reading.defaults.boomLengthMm = boomLengthMm;
-    const auto loaded =
-        antenna::loadCutList(std::string(KALM_SOURCE_DIR) + "/examples/yagi-144-12el.csv", reading);
-    EXPECT_TRUE(loaded.problems.empty());
+    std::vector<antenna::CutListRow> rows;
+    const std::string path = std::string(KALM_SOURCE_DIR) + "/examples/yagi-144-12el.csv";
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> design(std::fopen(path.c_str(), "rb"),
+                                                                 std::fclose);
+    EXPECT_TRUE(design != nullptr) << path;
+    EXPECT_TRUE(antenna::readCutList(design.get(), path, reading,
+                                     [&rows](const antenna::CutListRow& row) {
+                                         rows.push_back(row);
+                                     })
+                    .empty());
     const antenna::Presentation shown{*edition->edition, edition->name,
                                       antenna::LengthUnit::Millimetre,
                                       edition->model.endDistanceCapRatio};
@@ -62,7 +69,7 @@ Sheet exampleSheet(std::string_view editionName) {
                 {},
                 {}};
     antenna::CuttingRequest request{{}, {2000, 1000}, 3};
-    for (const antenna::CutListRow& row : loaded.rows) {
+    for (const antenna::CutListRow& row : rows) {
         const kalm::Design& design = row.element.design;
         SheetElement element{row.element.name,
                              design.elementDiameterMm,
@@ -76,7 +83,7 @@ Sheet exampleSheet(std::string_view editionName) {
                              row.correction.endDistanceUsedMm,
                              row.correction.endDistanceCapped,
                              {}};
-        for (const antenna::Dimension dimension : row.outside) {
+        for (const kalm::Dimension dimension : row.outside) {
             element.outside.emplace_back(antenna::namesOf(dimension).words);
         }
         sheet.elements.push_back(element);
