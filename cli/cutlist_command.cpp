@@ -180,16 +180,20 @@ writeCutList(DesignFile& design, const antenna::DesignReading& reading, Destinat
     return written;
 }
 
-bool copyToStdout(std::FILE* scratch) {
+// The scratch file's cut list, once it has proved good, onto stdout.
+antenna::Outcome<void> copyToStdout(std::FILE* scratch) {
     std::rewind(scratch);
     std::array<char, std::size_t{64} * 1024> buffer{};
     std::size_t size = 0;
     while ((size = std::fread(buffer.data(), 1, buffer.size(), scratch)) > 0) {
         if (std::fwrite(buffer.data(), 1, size, stdout) != size) {
-            return false;
+            return antenna::failure(std::string(std::strerror(errno)));
         }
     }
-    return std::ferror(scratch) == 0 && std::fflush(stdout) == 0;
+    if (std::ferror(scratch) != 0 || std::fflush(stdout) != 0) {
+        return antenna::failure(std::string(std::strerror(errno)));
+    }
+    return {};
 }
 
 antenna::Outcome<void, Stop> deliver(Destination& destination, const std::string& output) {
@@ -201,9 +205,24 @@ antenna::Outcome<void, Stop> deliver(Destination& destination, const std::string
         }
         return {};
     }
-    if (!copyToStdout(destination.scratch.get())) {
-        return antenna::failure(refused(
-            fmt::format("the cut list could not be written to stdout: {}", std::strerror(errno))));
+    if (const auto copied = copyToStdout(destination.scratch.get()); !copied) {
+        return antenna::failure(
+            refused("the cut list could not be written to stdout: " + copied.error()));
+    }
+    return {};
+}
+
+// The antenna into the picture file of --plot, when there is one.
+antenna::Outcome<void, Stop> draw(const std::string& path, std::vector<antenna::CutListRow> rows,
+                                  const antenna::DesignReading& reading, const std::string& source,
+                                  const antenna::Presentation& shown) {
+    if (path.empty()) {
+        return {};
+    }
+    const auto drawn =
+        writeAntennaPicture(path, {std::move(rows), reading.defaults.boomLengthMm, source}, shown);
+    if (!drawn) {
+        return antenna::failure(refused(drawn.error()));
     }
     return {};
 }
@@ -229,13 +248,10 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
         return antenna::failure(written.error());
     }
     // The picture before the cut list: when it cannot be written, neither is the cut list.
-    if (!arguments.plot.empty()) {
-        const auto drawn = writeAntennaPicture(
-            arguments.plot,
-            {std::move(written->rows), reading->defaults.boomLengthMm, design->name}, shown);
-        if (!drawn) {
-            return antenna::failure(refused(drawn.error()));
-        }
+    if (const auto drawn =
+            draw(arguments.plot, std::move(written->rows), *reading, design->name, shown);
+        !drawn) {
+        return antenna::failure(drawn.error());
     }
     if (const auto delivered = deliver(*destination, arguments.output); !delivered) {
         return antenna::failure(delivered.error());

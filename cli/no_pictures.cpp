@@ -26,7 +26,8 @@ antenna::Outcome<void> checkAntennaPictureName(const std::string& /*path*/) {
     return {};
 }
 
-antenna::Outcome<void> writeAntennaPicture(const std::string& /*path*/, AntennaDrawing /*drawing*/,
+antenna::Outcome<void> writeAntennaPicture(const std::string& /*path*/,
+                                           AntennaDrawing&& /*drawing*/,
                                            const antenna::Presentation& /*shown*/) {
     return antenna::failure(std::string("--plot: pictures are ") + noPictures);
 }

@@ -19,7 +19,7 @@ antenna::Outcome<void> checkAntennaPictureName(const std::string& path) {
     return {};
 }
 
-antenna::Outcome<void> writeAntennaPicture(const std::string& path, AntennaDrawing drawing,
+antenna::Outcome<void> writeAntennaPicture(const std::string& path, AntennaDrawing&& drawing,
                                            const antenna::Presentation& shown) {
     const plot::AntennaPicture picture{std::move(drawing.rows), drawing.boomLengthMm, &shown,
                                        std::move(drawing.source)};

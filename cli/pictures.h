@@ -26,7 +26,7 @@ struct AntennaDrawing {
 };
 
 // The antenna drawn to scale into `path`, written whole or not at all.
-antenna::Outcome<void> writeAntennaPicture(const std::string& path, AntennaDrawing drawing,
+antenna::Outcome<void> writeAntennaPicture(const std::string& path, AntennaDrawing&& drawing,
                                            const antenna::Presentation& shown);
 
 } // namespace kalm::cli
