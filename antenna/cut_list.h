@@ -2,6 +2,7 @@
 // The cut list of an antenna: each element as the design gives it, and what the model makes of
 // it. Every length here is in mm (inches are converted where they are read and written).
 
+#include "dialogue/edition.h"
 #include "kalm/kalm.hpp"
 
 #include <optional>
@@ -11,9 +12,7 @@
 
 namespace kalm::antenna {
 
-// The inputs of an element that a recommended interval covers.
-enum class Dimension { ElementDiameter, BoomDiameter, EndDistance, Gap };
-
+// The words of an input that has a recommended interval (kalm::Dimension).
 struct DimensionNames {
     std::string_view words; // "element diameter", for people
     std::string_view field; // "element_diameter", for the CSV and JSON forms

@@ -221,9 +221,9 @@ CellOutcome DesignParser::cellNumber(const CsvRecord& record, Column column,
                                       entry.words, entry.option)));
     }
     const bool decimalComma = record.delimiter != ',';
-    const NumberSource source{fmt::format("{} \"{}\"", entry.words, printable(*text)), decimalComma,
-                              " mm"};
     const auto refused = [&](NumberProblem why) {
+        const NumberSource source{fmt::format("{} \"{}\"", entry.words, printable(*text)),
+                                  decimalComma, " mm"};
         return failure(problem(record.line, columnNumber(column), numberProblemText(why, source)));
     };
     const auto parsed = parseNumber(*text, decimalComma);

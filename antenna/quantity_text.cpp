@@ -1,24 +1,15 @@
 #include "antenna/quantity_text.h"
 
-#include "model/binary_parts.h"
-
-#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
-#include <cstdint>
 
 namespace kalm::antenna {
 
 namespace {
 
 constexpr long double millimetresPerInch = 25.4L;
-
-// Below this a float's cents are counted exactly in 64 bits; above it {fmt} writes the digits.
-constexpr float largestCountedInCents = 1e9F;
 
 } // namespace
 
@@ -108,36 +99,6 @@ std::string shortestText(float value) {
 
 std::string shortestText(double value) {
     return fmt::format("{}", value);
-}
-
-char* writeTwoDecimals(float value, char* out) {
-    const float magnitude = std::fabs(value);
-    if (!(magnitude < largestCountedInCents)) {
-        return fmt::format_to(out, FMT_COMPILE("{:.2f}"), value);
-    }
-    if (std::signbit(value)) {
-        *out++ = '-';
-    }
-    // magnitude = mantissa * 2^-shift; 100 * mantissa < 2^31
-    const auto [mantissa, exponent] = binaryPartsOf(magnitude);
-    const int shift = -exponent;
-    const std::uint64_t scaled = mantissa * 100;
-    std::uint64_t cents = 0;
-    if (shift <= 0) {
-        cents = scaled << static_cast<unsigned>(-shift); // a whole number from 2^24 up
-    } else if (shift < 40) {
-        const std::uint64_t half = std::uint64_t{1} << static_cast<unsigned>(shift - 1);
-        const std::uint64_t rest = scaled & ((half << 1U) - 1);
-        cents = scaled >> static_cast<unsigned>(shift);
-        if (rest > half || (rest == half && cents % 2 == 1)) {
-            ++cents;
-        }
-    } // else below 2^-9 of a cent: 0.00
-    out = std::to_chars(out, out + 16, cents / 100).ptr;
-    *out++ = '.';
-    *out++ = static_cast<char>('0' + cents / 10 % 10);
-    *out++ = static_cast<char>('0' + cents % 10);
-    return out;
 }
 
 std::string printable(std::string_view text) {

@@ -45,11 +45,6 @@ float fromMillimetres(float valueMm, LengthUnit unit);
 std::string shortestText(float value);
 std::string shortestText(double value);
 
-// A float with two decimals, correctly rounded from its exact value, ties to even, as
-// fmt's "{:.2f}" writes it: 983.5745f -> "983.57", 0.125f -> "0.12", -0.0f -> "-0.00". Written
-// at `out`, which holds 48 characters; returns the end.
-char* writeTwoDecimals(float value, char* out);
-
 // A text from a file or the command line, made safe to show: control characters as '?'.
 std::string printable(std::string_view text);
 

@@ -245,41 +245,42 @@ TEST(QuantityText, InchesConvertOnceEachWay) {
     EXPECT_EQ(fromMillimetres(25.4F, LengthUnit::Inch), 1.0F);
     EXPECT_EQ(toMillimetres(3.5F, LengthUnit::Millimetre), 3.5F);
     EXPECT_EQ(shortestText(2.15F), "2.15");
+    // Fixed notation from 1e-4 to below 1e16, as scripts read the cut list.
+    EXPECT_EQ(shortestText(1e8F), "100000000");
+    EXPECT_EQ(shortestText(1e-4F), "0.0001");
+    EXPECT_EQ(shortestText(1e-5F), "1e-05");
+    EXPECT_EQ(shortestText(1e16), "1e+16");
     EXPECT_EQ(printable("a\x1b[2Jb"), "a?[2Jb");
 }
 
-// Against {fmt}'s own "{:.2f}": every float from 512 to 2048 (the cut lengths of VHF and UHF
-// elements), and every 4099th bit pattern of all floats, signs, zeros, subnormals, the largest,
-// infinities and NaNs among them.
-TEST(QuantityText, TwoDecimalsAsFmtWritesThem) {
-    long wrong = 0;
-    const auto check = [&wrong](float value) {
-        std::array<char, 48> out{};
-        const std::string_view ours(
-            out.data(), static_cast<std::size_t>(writeTwoDecimals(value, out.data()) - out.data()));
-        const std::string expected = fmt::format("{:.2f}", value);
-        if (ours != expected && ++wrong <= 5) {
-            ADD_FAILURE() << fmt::format("{:a} ({}): \"{}\", fmt \"{}\"", value, value, ours,
-                                         expected);
-        }
+// The three forms of a shown length: the dialogue's pattern, two decimals of the float (ties to
+// even, as no pattern rounds), and three decimals in inches.
+TEST(ShownLength, EachFormAsItsTextReads) {
+    const auto edition = editionNamed("kalmen");
+    const Presentation mm{*edition->edition, edition->name, LengthUnit::Millimetre, 0};
+    const Presentation inches{*edition->edition, edition->name, LengthUnit::Inch, 0};
+    struct Case {
+        std::string_view pattern;
+        float valueMm;
+        const Presentation& shown;
+        const char* text;
     };
-    for (float x = 512; x < 2048; x = std::nextafter(x, 2048.0F)) {
-        check(x);
+    const Case cases[] = {
+        {"###.##", 2.0744653F, mm, "2.07"},     {" ####.##", -0.004F, mm, "-0.00"},
+        {"###.##", 1234.5F, mm, "%1234.5"},     {{}, 983.5745F, mm, "983.57"},
+        {{}, 1000.125F, mm, "1000.12"},         {{}, 0.375F, mm, "0.38"},
+        {{}, 123456792.0F, mm, "123456792.00"}, {"###.##", 983.5745F, inches, "38.723"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shownLength(c.pattern, c.valueMm, c.shown), c.text)
+            << c.pattern << " " << c.valueMm;
     }
-    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFU; bits += 4099) {
-        check(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
-    }
-    for (const float x : {0.0F, -0.0F, 0.125F, 0.375F, -2.625F, 1e9F, -1e9F, 16777216.0F,
-                          33554436.0F, std::numeric_limits<float>::max()}) {
-        check(x);
-    }
-    EXPECT_EQ(wrong, 0);
 }
 
 using WriterTest = ScratchFolder;
 
-// A long cut list, written as a stream through the kept texts of repeated values and the
-// blocks of output, has each row as the row written alone would be.
+// A long cut list, written as a stream in blocks of output, has each row as the row written
+// alone would be.
 TEST_F(WriterTest, EachRowOfALongListAsItsRowAlone) {
     std::string design = "name,length,element,end,way,gap,boom\n";
     const char* ways[] = {"near", "insulated", "bonded"};
