@@ -5,6 +5,7 @@
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
 #include "cli/pictures.h"
+#include "cli/problem.h"
 
 #include <fmt/format.h>
 
@@ -33,7 +34,7 @@ struct Stop {
 };
 
 Stop refused(const std::string& message) {
-    return {fmt::format("kalm: error: {}\n", message)};
+    return {optionProblemLine(message)};
 }
 
 Stop refused(const Problems& problems) {
