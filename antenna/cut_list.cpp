@@ -84,10 +84,15 @@ kalm::Result<CutListRow> computeRow(const ElementDesign& element, const kalm::Pa
     if (!correction) {
         return correction.error();
     }
-    CutListRow row{element, *intervals, *correction, 0, outsideOf(*intervals)};
+    CutListRow row{element, *intervals, *correction, 0, outsideOf(*intervals), std::nullopt};
     // The sum in extended precision, stored once, as every named quantity is.
     row.cutLengthMm = static_cast<float>(static_cast<long double>(element.freeSpaceLengthMm) +
                                          static_cast<long double>(correction->lengtheningMm));
+    if (!element.sections.empty()) {
+        row.tipCutLengthMm =
+            static_cast<float>(static_cast<long double>(element.sections.back().lengthMm) +
+                               static_cast<long double>(correction->lengtheningMm) / 2);
+    }
     return row;
 }
 

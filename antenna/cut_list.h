@@ -24,12 +24,19 @@ DimensionNames namesOf(Dimension dimension);
 std::string_view wordOf(kalm::Way way);
 std::optional<kalm::Way> wayFromWord(std::string_view word); // case-insensitive
 
+// One section of a tapered half element, from the boom outwards.
+struct ElementSection {
+    float lengthMm = 0;
+    float diameterMm = 0;
+};
+
 // One element of the design.
 struct ElementDesign {
     std::string name;
-    float freeSpaceLengthMm = 0;     // the element's length in free space
-    kalm::Design design;             // way, frequency, d, D, end distance A, gap s
-    std::optional<float> positionMm; // when A came from a position along the boom
+    float freeSpaceLengthMm = 0;          // the element's length in free space
+    kalm::Design design;                  // way, frequency, d, D, end distance A, gap s
+    std::optional<float> positionMm;      // when A came from a position along the boom
+    std::vector<ElementSection> sections; // a tapered element's half, from the boom outwards
 };
 
 // One element of the cut list: its design, the intervals and the correction.
@@ -39,6 +46,8 @@ struct CutListRow {
     kalm::Correction correction;    // lengtheningMm, lengtheningPercent, endDistanceUsedMm...
     float cutLengthMm = 0;          // free-space length plus lengthening, stored as a float
     std::vector<Dimension> outside; // the inputs outside their intervals, in this order
+    // A tapered element's tip section as cut: the lengthening goes half onto each tip.
+    std::optional<float> tipCutLengthMm;
 };
 
 // The element's intervals and correction; an Error for an input the model refuses or an
