@@ -11,8 +11,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include <initializer_list>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
