@@ -21,6 +21,21 @@
 
 namespace {
 
+// The dialogue going on from the last answer's place where its keys ran out.
+class ResumedDialogue final : public kalm::ResumableBody {
+public:
+    explicit ResumedDialogue(const kalm::Edition& edition) : edition_(edition) {
+        resumption_.atAnswer = [this](const kalm::DialoguePlace& place) { latest_ = place; };
+    }
+    void run(kalm::Console& console) override { kalm::runDialogue(console, edition_, resumption_); }
+    void keepPlace() override { resumption_.from = latest_; }
+
+private:
+    const kalm::Edition& edition_;
+    kalm::DialogueResumption resumption_;
+    kalm::DialoguePlace latest_;
+};
+
 std::unique_ptr<kalm::KeyedRun> session;
 std::string handedBack;
 
@@ -141,9 +156,9 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* kalm_session_start(int edition) {
     const kalm::Edition& chosen = editionOf(edition);
-    session = std::make_unique<kalm::KeyedRun>(
-        edition == 1 ? kalm::CodePage::Cp866 : kalm::CodePage::Cp437,
-        [&chosen](kalm::Console& console) { kalm::runDialogue(console, chosen); });
+    session = std::make_unique<kalm::KeyedRun>(edition == 1 ? kalm::CodePage::Cp866
+                                                            : kalm::CodePage::Cp437,
+                                               std::make_unique<ResumedDialogue>(chosen));
     return handBack(session->start());
 }
 

@@ -95,6 +95,7 @@
   }
 
   function type(data) {
+    const start = performance.now();
     // Ctrl+C is the break key: what comes before it is typed, what follows is not.
     const brk = data.indexOf("\x03");
     const typed = brk < 0 ? data : data.slice(0, brk);
@@ -105,6 +106,8 @@
     if (brk >= 0) {
       show(kalm.ccall("kalm_session_break", "string", [], []));
     }
+    // What the last input event took the page, up to handing the bytes to the terminal.
+    window.kalmPage.lastEventMs = performance.now() - start;
   }
 
   function rows() {
@@ -189,7 +192,11 @@
     }
   }
 
-  window.kalmPage = { rows, ready: false, finished: () => Boolean(kalm._kalm_session_finished()) };
+  window.kalmPage = {
+    rows, ready: false, finished: () => Boolean(kalm._kalm_session_finished()),
+    // Resolves once the terminal has taken everything written to it so far.
+    drained: () => new Promise((resolve) => term.write("", resolve)),
+  };
   createKalm().then((module) => {
     kalm = module;
     term.onData(type);

@@ -15,7 +15,7 @@ if (!existsSync(new URL("../node_modules/puppeteer-core", import.meta.url))) {
   console.log("page.test.mjs: skipped: puppeteer-core is not installed (npm ci in web/)");
   process.exit(77);
 }
-const { findChromium, launch, openPage, screenRows } = await import("./browser.mjs");
+const { findChromium, launch, openPage, paste, screenRows } = await import("./browser.mjs");
 
 const pageFile = process.env.KALM_PAGE;
 const nativeDir = process.env.KALM_NATIVE;
@@ -101,6 +101,20 @@ describe("the dialogue", () => {
       "Enter", "777", "Escape", "15", "Enter"]);
     // In a pipe Left is not a key of its own: Backspace stands for it there.
     const transcript = nativeTranscript("kalmen", "2\n43x\x7f2\n9\x7f4\n777\x1b15\n");
+    assertScreenEndsTranscript(await screenRows(page), transcript);
+    await page.close();
+  });
+
+  test("pastes go on where the typing stood, and typing where a paste left off", async () => {
+    const page = await openPage(browser, pageFile);
+    await press(page, ["2", "Enter"]);
+    // A beep (Ctrl+G) and thousands of refused answers in one event, then keys one by one, then
+    // a paste that ends the program.
+    await paste(page, "\x07\r".repeat(3000) + "432\r4\r");
+    await press(page, ["15", "Enter", "3"]);
+    await paste(page, "0\r0\r");
+    assert.equal(await page.evaluate(() => window.kalmPage.finished()), true);
+    const transcript = nativeTranscript("kalmen", "2\n" + "\x07\n".repeat(3000) + "432\n4\n15\n30\n0\n");
     assertScreenEndsTranscript(await screenRows(page), transcript);
     await page.close();
   });
