@@ -149,8 +149,8 @@ WriteResult writeToFile(HANDLE output, std::string_view bytes) {
     int retries = 0;
     while (!bytes.empty()) {
         DWORD written = 0;
-        const bool done =
-            WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        const bool done = WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()),
+                                    &written, nullptr) != 0;
         const DWORD error = done ? ERROR_SUCCESS : GetLastError();
         if (!done && error == ERROR_OPERATION_ABORTED && breakRequested) {
             return WriteResult::Interrupted;
