@@ -121,39 +121,15 @@ WriteResult writeToConsole(HANDLE output, std::string_view bytes) {
     return WriteResult::Written;
 }
 
-// Errors that a loaded system gives for a while (no memory, quota or pool for the request)
-// and a call that did nothing: the call is made again after a pause, up to about 2 s in all,
-// rather than ending the program on them as on a closed pipe or a full disk.
-constexpr int transientRetries = 20;
-constexpr DWORD transientPauseMs = 100;
-
-bool transientIoError(DWORD error) {
-    return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ||
-           error == ERROR_NO_SYSTEM_RESOURCES || error == ERROR_NONPAGED_SYSTEM_RESOURCES ||
-           error == ERROR_PAGED_SYSTEM_RESOURCES || error == ERROR_WORKING_SET_QUOTA ||
-           error == ERROR_NOT_ENOUGH_QUOTA;
-}
-
 // A write blocked by a reader that does not read (a full pipe) returns on a break request.
 WriteResult writeToFile(HANDLE output, std::string_view bytes) {
-    int retries = 0;
     while (!bytes.empty()) {
         DWORD written = 0;
-        const bool done = WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                    &written, nullptr) != 0;
-        const DWORD error = done ? ERROR_SUCCESS : GetLastError();
-        if (!done && error == ERROR_OPERATION_ABORTED && breakRequested) {
-            return WriteResult::Interrupted;
+        if (!WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+            return GetLastError() == ERROR_OPERATION_ABORTED && breakRequested
+                       ? WriteResult::Interrupted
+                       : WriteResult::Failed;
         }
-        if ((!done && !transientIoError(error)) ||
-            (written == 0 && retries++ == transientRetries)) {
-            return WriteResult::Failed;
-        }
-        if (written == 0) {
-            Sleep(transientPauseMs);
-            continue;
-        }
-        retries = 0;
         bytes.remove_prefix(written);
     }
     return WriteResult::Written;
@@ -281,19 +257,11 @@ void readConsoleKeys(Session& s) {
 void readPipeBytes(Session& s) {
     unsigned char bytes[4096];
     DWORD count = 0;
-    for (int retries = 0;; ++retries) {
-        if (ReadFile(s.input, bytes, sizeof bytes, &count, nullptr)) {
-            break;
-        }
-        const DWORD error = GetLastError();
-        if (error == ERROR_OPERATION_ABORTED) {
+    if (!ReadFile(s.input, bytes, sizeof bytes, &count, nullptr)) {
+        if (GetLastError() == ERROR_OPERATION_ABORTED) {
             return; // a break request cancelled the read
         }
         count = 0; // a closed pipe (ERROR_BROKEN_PIPE) ends the input as the end of a file does
-        if (!transientIoError(error) || retries == transientRetries) {
-            break;
-        }
-        Sleep(transientPauseMs);
     }
     if (count == 0) {
         s.endOfInput = true;
