@@ -51,6 +51,23 @@ void appendList(TextBuffer& out, const FieldValue& value) {
     }
 }
 
+FieldValue sectionLength(const ElementSection& section, LengthUnit unit) {
+    FieldValue length;
+    length.kind = Kind::Float;
+    length.number = fromMillimetres(section.lengthMm, unit);
+    return length;
+}
+
+// 300|210|150: a half element's section lengths from the boom outwards.
+void appendSections(TextBuffer& out, const FieldValue& value) {
+    for (std::size_t i = 0; i < value.sections.size(); ++i) {
+        if (i > 0) {
+            out.push_back('|');
+        }
+        appendNumber(out, sectionLength(value.sections[i], value.unit));
+    }
+}
+
 void appendCsvField(TextBuffer& out, const FieldValue& value) {
     switch (value.kind) {
     case Kind::Absent:
@@ -70,6 +87,9 @@ void appendCsvField(TextBuffer& out, const FieldValue& value) {
         break;
     case Kind::List:
         appendList(out, value);
+        break;
+    case Kind::Sections:
+        appendSections(out, value);
         break;
     }
 }
@@ -134,6 +154,15 @@ Json jsonValue(const FieldValue& value) {
             list.push_back(namesOf(item).field);
         }
         return list;
+    }
+    case Kind::Sections: {
+        Json sections = Json::array();
+        for (const ElementSection& section : value.sections) {
+            FieldValue diameter = sectionLength({section.diameterMm, 0}, value.unit);
+            sections.push_back({{"length", jsonNumber(sectionLength(section, value.unit))},
+                                {"diameter", jsonNumber(diameter)}});
+        }
+        return sections;
     }
     }
     return nullptr;
@@ -254,6 +283,29 @@ std::vector<std::string> tableCells(const CutListRow& row, const Presentation& s
             outside.empty() ? "-" : outside};
 }
 
+// The tapered elements' sections, each half from the boom outwards, the tip as cut:
+// "DE  sections of each half, length x diameter mm: 400.00 x 6.00, 300.00 x 5.00, tip 300.00
+// x 4.00, cut 303.05".
+std::string sectionsText(const std::vector<CutListRow>& rows, const Presentation& shown) {
+    std::string text;
+    for (const CutListRow& row : rows) {
+        const auto& sections = row.element.sections;
+        if (sections.empty() || !row.tipCutLengthMm) {
+            continue;
+        }
+        std::string line = fmt::format("{}  sections of each half, length x diameter {}:",
+                                       printable(row.element.name), symbolOf(shown.unit));
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            line += fmt::format("{} {}{} x {}", i == 0 ? "" : ",",
+                                i + 1 == sections.size() ? "tip " : "",
+                                shownLength({}, sections[i].lengthMm, shown),
+                                shownLength({}, sections[i].diameterMm, shown));
+        }
+        text += line + fmt::format(", cut {}\n", shownLength({}, *row.tipCutLengthMm, shown));
+    }
+    return text;
+}
+
 std::string tableText(const std::vector<CutListRow>& rows, const Presentation& shown) {
     const std::string unit(symbolOf(shown.unit));
     std::vector<std::vector<std::string>> cells{{"name", "way", "length " + unit,
@@ -286,7 +338,7 @@ std::string tableText(const std::vector<CutListRow>& rows, const Presentation& s
                             "diameters\n",
                             shown.endDistanceCapRatio, shown.endDistanceCapRatio);
     }
-    return text;
+    return text + sectionsText(rows, shown);
 }
 
 } // namespace
