@@ -284,26 +284,35 @@ std::vector<std::string> tableCells(const CutListRow& row, const Presentation& s
 }
 
 // The tapered elements' sections, each half from the boom outwards, the tip as cut:
-// "DE  sections of each half, length x diameter mm: 400.00 x 6.00, 300.00 x 5.00, tip 300.00
-// x 4.00, cut 303.05".
+// "DE  400.00 x 6.00, 300.00 x 5.00, tip 300.00 x 4.00 cut 303.05" under one heading line.
 std::string sectionsText(const std::vector<CutListRow>& rows, const Presentation& shown) {
+    std::size_t nameWidth = 0;
+    for (const CutListRow& row : rows) {
+        nameWidth = std::max(nameWidth, columnsOf(printable(row.element.name)));
+    }
     std::string text;
     for (const CutListRow& row : rows) {
         const auto& sections = row.element.sections;
         if (sections.empty() || !row.tipCutLengthMm) {
             continue;
         }
-        std::string line = fmt::format("{}  sections of each half, length x diameter {}:",
-                                       printable(row.element.name), symbolOf(shown.unit));
+        const std::string name = printable(row.element.name);
+        std::string line = name + std::string(nameWidth - columnsOf(name) + 1, ' ');
         for (std::size_t i = 0; i < sections.size(); ++i) {
             line += fmt::format("{} {}{} x {}", i == 0 ? "" : ",",
                                 i + 1 == sections.size() ? "tip " : "",
                                 shownLength({}, sections[i].lengthMm, shown),
                                 shownLength({}, sections[i].diameterMm, shown));
         }
-        text += line + fmt::format(", cut {}\n", shownLength({}, *row.tipCutLengthMm, shown));
+        text += line + fmt::format(" cut {}\n", shownLength({}, *row.tipCutLengthMm, shown));
     }
-    return text;
+    if (text.empty()) {
+        return text;
+    }
+    return fmt::format("sections of each half from the boom, length x diameter {}, the tip as "
+                       "cut:\n",
+                       symbolOf(shown.unit)) +
+           text;
 }
 
 std::string tableText(const std::vector<CutListRow>& rows, const Presentation& shown) {

@@ -63,7 +63,7 @@ while IFS='|' read -r design options rows csv_options; do
     same_cut_list design.out by_hand.out || fail "$design: not the cut list of the CSV by hand"
 done <<<"$cases"
 
-# The examples' cut lists, and the READMEs show each with its command.
+# The examples' cut lists, and the READMEs and the manual page show each with its command.
 while IFS='|' read -r design options; do
     read -ra argv <<<"$options"
     expected=$examples/${design%.*}.expected.txt
@@ -85,6 +85,17 @@ expected = open(sys.argv[2], encoding="utf-8").read().rstrip("\n").split("\n")
 assert block == expected, "\n".join(block)
 PY
     done
+    python3 - "$source_dir/man/kalm.1" "$expected" "kalm cutlist /usr/share/doc/kalm/examples/$design $options" <<'PY' \
+        || fail "man/kalm.1: the cut list of $design"
+import sys
+def plain(line):
+    return line.replace("\\-", "-").replace("\\e", "\\")
+lines = [plain(line) for line in open(sys.argv[1], encoding="utf-8").read().split("\n")]
+start = lines.index("$ " + sys.argv[3])
+block = lines[start + 1:lines.index(".EE", start)]
+expected = open(sys.argv[2], encoding="utf-8").read().rstrip("\n").split("\n")
+assert block == expected, "\n".join(block)
+PY
 done <<'TABLE'
 yagi-144-5el.nec|--way bonded
 yagi-432-4el.maa|--way bonded --boom 15 --overhang 40
