@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace kalm::antenna {
 namespace {
 
@@ -79,6 +81,13 @@ ElementDesign elementDesign(const ImportedElement& element, const PlacedElement&
     return design;
 }
 
+// A file's coordinates may be finite yet give a span or a place beyond a float's range.
+bool finite(const ElementDesign& element) {
+    const kalm::Design& d = element.design;
+    return std::isfinite(element.freeSpaceLengthMm) && std::isfinite(d.elementDiameterMm) &&
+           std::isfinite(d.endDistanceMm) && std::isfinite(element.positionMm.value_or(0));
+}
+
 DesignRows importedRows(std::FILE* in, const std::string& fileName, const DesignSource& source,
                         const DesignReading& reading,
                         const std::function<void(const CutListRow&)>& onRow) {
@@ -114,8 +123,16 @@ DesignRows importedRows(std::FILE* in, const std::string& fileName, const Design
     for (std::size_t i = 0;
          i < design->elements.size() && rows.problems.size() < reading.maxProblems; ++i) {
         const ImportedElement& element = design->elements[i];
-        const auto row = computeRow(elementDesign(element, placed->elements[i], *common, defaults),
-                                    reading.model);
+        const ElementDesign wanted = elementDesign(element, placed->elements[i], *common, defaults);
+        if (!finite(wanted)) {
+            rows.problems.push_back(
+                problemOf(fileName, element.line,
+                          fmt::format("element {}: its length, diameter or place is too large "
+                                      "(expected lengths below 3.4E+38 mm)",
+                                      element.name)));
+            continue;
+        }
+        const auto row = computeRow(wanted, reading.model);
         if (!row) {
             const kalm::Error& error = row.error();
             rows.problems.push_back({fileName, element.line, 0,

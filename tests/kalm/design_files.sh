@@ -165,6 +165,7 @@ refusals=$(cat <<'TABLE'
 2|design.yag: error: the design gives no boom diameter (expected --boom)|design.yag|--way bonded --overhang 300|Two\n50.1 MHz\n2 elements, inches\n0.5\n0 60\n40 57\n
 2|design.yag: error: a design file does not give the gap of elements near the boom (expected --gap)|design.yag|--way near --boom 2 --overhang 300|Two\n50.1 MHz\n2 elements, inches\n0.5\n0 60\n40 57\n
 2|kalm: error: --overhang is for a modelling program's design (--from nec, maa or yag on stdin; a CSV design gives positions or end distances, or --boom-length)|design.csv|--way bonded --freq 144 --boom 20 --overhang 30|name,length,element,end\nA,1000,4,30\n
+2|design.maa:4: error: element DE: its length, diameter or place is too large (expected lengths below 3.4E+38 mm)|design.maa|--way bonded --boom 20 --overhang 50|Span beyond a float\r\n144.3\r\n1, 1, 0\r\n1e50, -0.52, 0.0, 0.0, 0.52, 0.0, 0.003, 0\r\nw1c, 0.0, 1.0\r\n
 2|kalm: error: --overhang "x": the overhang is not a number (expected a number such as 4.5 or 1.2E-3 (a point, not a comma; at most 18 digits))|design.yag|--way bonded --boom 2 --overhang 3,x|Two\n50.1 MHz\n2 elements, inches\n0.5\n0 60\n40 57\n
 TABLE
 )
