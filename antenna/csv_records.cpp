@@ -30,8 +30,10 @@ char delimiterOf(std::string_view firstLine) {
     return firstLine.find(';') != std::string_view::npos ? ';' : ',';
 }
 
-bool blank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+// Text that holds no field; a tab is a field's end when it is the delimiter.
+bool blank(std::string_view text, char delimiter) {
+    return text.find_first_not_of(delimiter == '\t' ? " \r\n" : " \t\r\n") ==
+           std::string_view::npos;
 }
 
 // The parser's callbacks and the line bookkeeping around them.
@@ -61,6 +63,9 @@ void onRecordEnd(int /*terminator*/, void* context) {
         return;
     }
     reading.fields.resize(reading.fieldCount);
+    if (reading.recordLine == 0) { // a record of empty fields, begun on this line
+        reading.recordLine = reading.line;
+    }
     const CsvRecord record{reading.fields, reading.recordLine, reading.delimiter};
     reading.stopped = !reading.onRecord(record);
     reading.fieldCount = 0;
@@ -88,7 +93,7 @@ public:
 
     // Feeds one piece of a line (ending with its line end, if it has one).
     Outcome<void, CsvFailure> feed(Reading& reading, std::string_view piece) {
-        if (reading.recordLine == 0 && !blank(piece)) {
+        if (reading.recordLine == 0 && !blank(piece, reading.delimiter)) {
             reading.recordLine = reading.line;
         }
         const std::size_t taken =
@@ -147,9 +152,9 @@ public:
     }
 
     // Whether anything but blanks is left, read on as far as that takes.
-    bool onlyBlanksLeft() {
+    bool onlyBlanksLeft(char delimiter) {
         while (!atEnd()) {
-            if (!blank(text_)) {
+            if (!blank(text_, delimiter)) {
                 return false;
             }
             text_ = {};
@@ -213,7 +218,7 @@ Outcome<CsvEnd, CsvFailure> readCsvRecords(std::FILE* in,
                                       std::strerror(pieces.readError())});
     }
     if (reading.stopped) {
-        return pieces.onlyBlanksLeft() ? CsvEnd::AtTheEnd : CsvEnd::RestUnread;
+        return pieces.onlyBlanksLeft(reading.delimiter) ? CsvEnd::AtTheEnd : CsvEnd::RestUnread;
     }
     const long openedOn = reading.recordLine;
     const std::size_t openField = reading.fieldCount + 1;
