@@ -371,14 +371,14 @@ Outcome<void> AtomicOutputFile::copyTo(int descriptor) {
     return {};
 }
 
-bool writesInto(const std::string& path, int descriptor) {
-    struct stat open {};
+bool writesInto(const std::string& path, std::FILE* open) {
+    struct stat read {};
     const auto resolved = resolve(path);
-    if (!resolved || ::fstat(descriptor, &open) != 0) {
+    if (!resolved || ::fstat(::fileno(open), &read) != 0) {
         return false;
     }
     const auto target = statusOf(*resolved);
-    return target && sameFile(*target, open);
+    return target && sameFile(*target, read);
 }
 
 bool sameOutput(const std::string& path, const std::string& other) {
@@ -389,8 +389,8 @@ bool sameOutput(const std::string& path, const std::string& other) {
     }
     const auto statusA = statusOf(*a);
     const auto statusB = statusOf(*b);
-    if (statusA && statusB) {
-        return sameFile(*statusA, *statusB);
+    if (statusA && statusB) { // a device such as /dev/null takes both
+        return sameFile(*statusA, *statusB) && !S_ISCHR(statusA->st_mode);
     }
     if (statusA || statusB || std::holds_alternative<int>(*a) || std::holds_alternative<int>(*b)) {
         return false;
@@ -402,8 +402,13 @@ bool sameOutput(const std::string& path, const std::string& other) {
     return !error && canonicalA == canonicalB;
 }
 
-bool holdClosedStandardStreams() {
-    bool stdinClosed = false;
+namespace {
+
+bool stdinClosed = false;
+
+} // namespace
+
+void holdClosedStandardStreams() {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (::fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) {
             continue;
@@ -416,6 +421,9 @@ bool holdClosedStandardStreams() {
         }
         stdinClosed = stdinClosed || descriptor == 0;
     }
+}
+
+bool standardInputClosed() {
     return stdinClosed;
 }
 

@@ -62,8 +62,8 @@ private:
 // so that nothing is left behind however the program ends.
 Outcome<FilePointer> openScratchFile();
 
-// Whether -o `path` would write into the file open on `descriptor` (the design being read).
-bool writesInto(const std::string& path, int descriptor);
+// Whether -o `path` would write into the file that `open` reads (the design).
+bool writesInto(const std::string& path, std::FILE* open);
 
 // Whether -o `path` and -o `other` would write the same file, existing or not.
 bool sameOutput(const std::string& path, const std::string& other);
@@ -71,7 +71,10 @@ bool sameOutput(const std::string& path, const std::string& other);
 // Standard input, output and error that the caller left closed are held by /dev/null opened
 // the wrong way round, so that no file opened later takes their numbers (a scratch file read
 // as the design, a cut list written into a message) and reading or writing them fails as on a
-// closed descriptor. Returns whether standard input was closed. Called once, first thing.
-bool holdClosedStandardStreams();
+// closed descriptor. Called once, first thing.
+void holdClosedStandardStreams();
+
+// Whether standard input was closed when holdClosedStandardStreams was called.
+bool standardInputClosed();
 
 } // namespace kalm::antenna

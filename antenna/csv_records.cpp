@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <string_view>
 
 namespace kalm::antenna {
@@ -47,14 +48,25 @@ struct Reading {
     long line = 1;              // the line being fed to the parser
     long recordLine = 0;        // where the current record began; 0: not yet begun
     bool stopped = false;
+    // An exception may not pass through libcsv's C frames: it waits here until csv_parse
+    // has returned.
+    std::exception_ptr thrown;
 };
 
 void onField(void* data, std::size_t length, void* context) {
     auto& reading = *static_cast<Reading*>(context);
-    if (reading.fieldCount == reading.fields.size()) {
-        reading.fields.emplace_back();
+    if (reading.stopped) {
+        return;
     }
-    reading.fields[reading.fieldCount++].assign(static_cast<const char*>(data), length);
+    try {
+        if (reading.fieldCount == reading.fields.size()) {
+            reading.fields.emplace_back();
+        }
+        reading.fields[reading.fieldCount++].assign(static_cast<const char*>(data), length);
+    } catch (...) {
+        reading.thrown = std::current_exception();
+        reading.stopped = true;
+    }
 }
 
 void onRecordEnd(int /*terminator*/, void* context) {
@@ -67,7 +79,12 @@ void onRecordEnd(int /*terminator*/, void* context) {
         reading.recordLine = reading.line;
     }
     const CsvRecord record{reading.fields, reading.recordLine, reading.delimiter};
-    reading.stopped = !reading.onRecord(record);
+    try {
+        reading.stopped = !reading.onRecord(record);
+    } catch (...) {
+        reading.thrown = std::current_exception();
+        reading.stopped = true;
+    }
     reading.fieldCount = 0;
     reading.recordLine = 0;
 }
@@ -98,6 +115,9 @@ public:
         }
         const std::size_t taken =
             csv_parse(&parser_, piece.data(), piece.size(), onField, onRecordEnd, &reading);
+        if (reading.thrown) {
+            std::rethrow_exception(reading.thrown);
+        }
         if (taken != piece.size()) {
             if (csv_error(&parser_) == CSV_ENOMEM) {
                 return failedAt(reading, fmt::format("out of memory for a field of {} bytes",
@@ -114,7 +134,11 @@ public:
     }
 
     bool finish(Reading& reading) {
-        return csv_fini(&parser_, onField, onRecordEnd, &reading) == 0;
+        const bool finished = csv_fini(&parser_, onField, onRecordEnd, &reading) == 0;
+        if (reading.thrown) {
+            std::rethrow_exception(reading.thrown);
+        }
+        return finished;
     }
 
 private:

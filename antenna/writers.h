@@ -55,7 +55,7 @@ private:
     TextBuffer pending_; // CSV rows not yet written
     std::function<void()> afterMebibyte_;
     std::size_t sinceMebibyte_ = 0; // bytes written since the last call
-    int error_ = 0; // errno of the first write that failed
+    int error_ = 0;                 // errno of the first write that failed
 };
 
 } // namespace kalm::antenna

@@ -173,10 +173,10 @@ std::optional<FileIdentity> identityOf(const std::string& path) {
 
 } // namespace
 
-bool writesInto(const std::string& path, int descriptor) {
+bool writesInto(const std::string& path, std::FILE* open) {
     const auto target = identityOf(path);
-    const auto open = identityOf(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
-    return target && open && *target == *open;
+    const auto read = identityOf(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(open))));
+    return target && read && *target == *read;
 }
 
 bool sameOutput(const std::string& path, const std::string& other) {
@@ -191,8 +191,18 @@ bool sameOutput(const std::string& path, const std::string& other) {
     return !error && canonicalA == canonicalB;
 }
 
-bool holdClosedStandardStreams() {
-    return _get_osfhandle(0) == -1 || _get_osfhandle(0) == -2;
+namespace {
+
+bool stdinClosed = false;
+
+} // namespace
+
+void holdClosedStandardStreams() {
+    stdinClosed = _get_osfhandle(0) == -1 || _get_osfhandle(0) == -2;
+}
+
+bool standardInputClosed() {
+    return stdinClosed;
 }
 
 } // namespace kalm::antenna
