@@ -397,8 +397,10 @@ bool sameOutput(const std::string& path, const std::string& other) {
     }
     // Two files still to be made: the same when their folders are the same and so is the name.
     std::error_code error;
-    const auto canonicalA = std::filesystem::weakly_canonical(std::get<std::string>(*a), error);
-    const auto canonicalB = std::filesystem::weakly_canonical(std::get<std::string>(*b), error);
+    const auto canonicalA = std::filesystem::weakly_canonical(
+        std::filesystem::absolute(std::get<std::string>(*a), error), error);
+    const auto canonicalB = std::filesystem::weakly_canonical(
+        std::filesystem::absolute(std::get<std::string>(*b), error), error);
     return !error && canonicalA == canonicalB;
 }
 

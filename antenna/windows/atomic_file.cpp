@@ -186,8 +186,10 @@ bool sameOutput(const std::string& path, const std::string& other) {
         return a && b && *a == *b;
     }
     std::error_code error;
-    const auto canonicalA = std::filesystem::weakly_canonical(path, error);
-    const auto canonicalB = std::filesystem::weakly_canonical(other, error);
+    const auto canonicalA =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    const auto canonicalB =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(other, error), error);
     return !error && canonicalA == canonicalB;
 }
 
