@@ -33,7 +33,8 @@ inline constexpr std::size_t longestText = std::size_t{1024} * 1024;
 enum class CsvEnd { AtTheEnd, RestUnread };
 
 // Hands every record to `onRecord` (which returns false to stop); fails with what ended the
-// reading early. Blank lines are skipped; a UTF-8 byte order mark is read over.
+// reading early. Blank lines are skipped; a UTF-8 byte order mark is read over. An exception
+// from `onRecord` passes out of it once libcsv's C code has returned.
 Outcome<CsvEnd, CsvFailure> readCsvRecords(std::FILE* in,
                                            const std::function<bool(const CsvRecord&)>& onRecord);
 

@@ -50,5 +50,18 @@ while IFS='@' read -r name command status check; do
     rm -f d.csv d.bin err.txt
 done <<<"$cases"
 
+# Memory running out (a table keeps its rows): one line, status 2, no file left. Not under the
+# sanitizers, whose shadow memory no small address space holds.
+if ! ldd "$kalm" 2>/dev/null | grep -q libasan; then
+    { echo "$header"; for i in $(seq 100); do echo "$(long 900000 7),1000,4,30"; done; } >d.csv
+    (ulimit -v 60000; kalm cutlist d.csv $options -o out.txt 2>err.txt)
+    status=$?
+    if [ $status -ne 2 ] || [ "$(cat err.txt)" != 'kalm: error: out of memory reading d.csv' ] \
+        || [ -n "$(ls -A | grep out)" ]; then
+        echo "FAILED: out of memory: status $status, stderr: $(cat err.txt); left: $(ls -A)"
+        failures=$((failures + 1))
+    fi
+fi
+
 [ $failures -eq 0 ] && echo "kalm bounded input: every case passed"
 [ $failures -eq 0 ]
