@@ -85,25 +85,35 @@ public:
         } else {
             readRow(record);
         }
-        stoppedEarly_ = header_.has_value() && problems_.size() >= reading_.maxProblems;
+        stoppedEarly_ = full();
         return header_.has_value() && !stoppedEarly_;
     }
 
     std::vector<InputProblem> takeProblems() { return std::move(problems_); }
     bool sawHeader() const { return header_.has_value() || !problems_.empty(); }
     bool stoppedEarly() const { return stoppedEarly_; }
+    // Problems found past the last one kept: the record that made them was not wholly told.
+    bool dropped() const { return dropped_; }
 
 private:
     InputProblem problem(long line, int column, std::string message, bool fault = false) const {
         return {std::string(fileName_), line, column, std::move(message), fault};
     }
+    bool full() const { return problems_.size() >= reading_.maxProblems; }
+    void add(InputProblem problem) {
+        if (full()) {
+            dropped_ = true;
+            return;
+        }
+        problems_.push_back(std::move(problem));
+    }
     void fail(long line, int column, std::string message) {
-        problems_.push_back(problem(line, column, std::move(message)));
+        add(problem(line, column, std::move(message)));
     }
     template <class T>
     bool keep(Outcome<T, InputProblem>&& value, T& into) {
         if (!value) {
-            problems_.push_back(value.error());
+            add(value.error());
             return false;
         }
         into = std::move(*value);
@@ -128,20 +138,21 @@ private:
     std::vector<InputProblem> problems_;
     long rowNumber_ = 0;
     bool stoppedEarly_ = false;
+    bool dropped_ = false;
 };
 
 void DesignParser::readHeader(const CsvRecord& record) {
     Header header;
     header.fieldCount = record.fields.size();
     const std::size_t before = problems_.size();
-    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    for (std::size_t i = 0; i < record.fields.size() && !dropped_; ++i) {
         const std::string name = lowered(record.fields[i]);
         const auto entry = std::find_if(columnEntries.begin(), columnEntries.end(),
                                         [&name](const ColumnEntry& s) { return s.header == name; });
         const int column = static_cast<int>(i) + 1;
         if (entry == columnEntries.end()) {
             fail(record.line, column,
-                 fmt::format("unknown column \"{}\" (expected {})", printable(record.fields[i]),
+                 fmt::format("unknown column \"{}\" (expected {})", shownCell(record.fields[i]),
                              knownColumns));
             continue;
         }
@@ -222,7 +233,7 @@ CellOutcome DesignParser::cellNumber(const CsvRecord& record, Column column,
     }
     const bool decimalComma = record.delimiter != ',';
     const auto refused = [&](NumberProblem why) {
-        const NumberSource source{fmt::format("{} \"{}\"", entry.words, printable(*text)),
+        const NumberSource source{fmt::format("{} \"{}\"", entry.words, shownCell(*text)),
                                   decimalComma, " mm"};
         return failure(problem(record.line, columnNumber(column), numberProblemText(why, source)));
     };
@@ -254,7 +265,7 @@ Outcome<EndPlace, InputProblem> DesignParser::endDistance(const CsvRecord& recor
     }
     const auto& boomLength = reading_.defaults.boomLengthMm;
     const std::string_view unit = symbolOf(reading_.unit);
-    const std::string shown = printable(*cell(record, Column::Position));
+    const std::string shown = shownCell(*cell(record, Column::Position));
     if (boomLength && *position > *boomLength) {
         const std::string length = shortestText(fromMillimetres(*boomLength, reading_.unit));
         return failure(problem(record.line, columnNumber(Column::Position),
@@ -281,7 +292,7 @@ Outcome<Mounting, InputProblem> DesignParser::wayAndGap(const CsvRecord& record)
             return failure(problem(record.line, columnNumber(Column::Way),
                                    fmt::format("way \"{}\" is not a mounting way (expected near, "
                                                "insulated or bonded)",
-                                               printable(*word))));
+                                               shownCell(*word))));
         }
         mounting.way = *way;
     } else if (reading_.defaults.way) {
@@ -301,7 +312,7 @@ Outcome<Mounting, InputProblem> DesignParser::wayAndGap(const CsvRecord& record)
         return failure(problem(record.line, columnNumber(Column::Gap),
                                fmt::format("gap \"{}\" is given for a {} element (expected an "
                                            "empty cell: only an element near the boom has a gap)",
-                                           printable(*gap), wordOf(mounting.way))));
+                                           shownCell(*gap), wordOf(mounting.way))));
     }
     return mounting;
 }
@@ -350,8 +361,7 @@ void DesignParser::compute(long line, const ElementDesign& element) {
     const auto row = computeRow(element, reading_.model);
     if (!row) {
         const kalm::Error& error = row.error();
-        problems_.push_back(
-            problem(line, 0, errorText(error), error.status != kalm::Status::InvalidInput));
+        add(problem(line, 0, errorText(error), error.status != kalm::Status::InvalidInput));
     } else if (problems_.empty()) {
         onRow_(*row);
     }
@@ -386,11 +396,14 @@ std::vector<InputProblem> readCutList(std::FILE* in, std::string_view fileName,
         problems.push_back({std::string(fileName), 0, 0,
                             "the file is empty (expected a header row naming the columns)", false});
     }
-    if (parser.stoppedEarly()) {
+    if (parser.dropped() || (parser.stoppedEarly() && read && *read == CsvEnd::RestUnread)) {
+        // A note, not a problem of its own: arithmetic faults alone keep their exit status.
+        const bool faults = std::all_of(problems.begin(), problems.end(),
+                                        [](const InputProblem& problem) { return problem.fault; });
         problems.push_back({std::string(fileName), 0, 0,
                             fmt::format("too many errors ({}); the rest of the file was not read",
                                         problems.size()),
-                            false});
+                            faults});
     }
     return problems;
 }

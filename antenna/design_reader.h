@@ -48,7 +48,8 @@ struct DesignReading {
 // Reads `in` to its end (`fileName` names it in messages), hands each row to `onRow` as soon as
 // it is computed, on the caller's thread, and returns the problems in file order; none means
 // every row was good. No row is handed on after a problem. The reading stops at the row that
-// makes `maxProblems`.
+// makes `maxProblems`; a last problem on the whole file (line 0) then says so when the file
+// held more, marked a fault when every problem before it is one.
 std::vector<InputProblem> readCutList(std::FILE* in, std::string_view fileName,
                                       const DesignReading& reading,
                                       const std::function<void(const CutListRow&)>& onRow);

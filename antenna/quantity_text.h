@@ -48,4 +48,8 @@ std::string shortestText(double value);
 // A text from a file or the command line, made safe to show: control characters as '?'.
 std::string printable(std::string_view text);
 
+// A cell's text as a message quotes it: printable, and cut short after the first 40 bytes
+// (not inside a UTF-8 character), with "..." then, so that a huge cell makes a short message.
+std::string shownCell(std::string_view text);
+
 } // namespace kalm::antenna

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 namespace kalm::antenna {
 
@@ -406,7 +408,7 @@ void CutListWriter::add(const CutListRow& row) {
     summary_.outside += row.outside.empty() ? 0 : 1;
 }
 
-bool CutListWriter::finish() {
+Outcome<void> CutListWriter::finish() {
     flush();
     if (format_ == OutputFormat::Json) {
         put(fmt::format("\n],\"element_count\":{},\"outside_count\":{}}}\n", summary_.elements,
@@ -414,12 +416,18 @@ bool CutListWriter::finish() {
     } else if (format_ != OutputFormat::Csv) {
         put(tableText(tableRows_, shown_) + summaryLine(summary_));
     }
-    return !failed_ && std::fflush(out_) == 0;
+    if (error_ == 0 && std::fflush(out_) != 0) {
+        error_ = errno;
+    }
+    if (error_ != 0) {
+        return failure(std::string(std::strerror(error_)));
+    }
+    return {};
 }
 
 void CutListWriter::put(std::string_view text) {
-    if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) {
-        failed_ = true;
+    if (std::fwrite(text.data(), 1, text.size(), out_) != text.size() && error_ == 0) {
+        error_ = errno;
     }
     sinceMebibyte_ += text.size();
     if (sinceMebibyte_ >= mebibyte && afterMebibyte_) {

@@ -5,6 +5,7 @@
 
 #include "antenna/cut_list.h"
 #include "antenna/fields.h"
+#include "antenna/outcome.h"
 
 #include <cstdio>
 #include <functional>
@@ -33,8 +34,9 @@ public:
     CutListWriter(std::FILE* out, OutputFormat format, const Presentation& shown,
                   std::function<void()> afterMebibyte = {});
     void add(const CutListRow& row);
-    // Writes what is left (the table, the JSON tail); false when a write failed.
-    bool finish();
+    // Writes what is left (the table, the JSON tail); fails with the error of the first write
+    // that failed ("No space left on device").
+    Outcome<void> finish();
     const CutListSummary& summary() const { return summary_; }
 
 private:
@@ -53,7 +55,7 @@ private:
     TextBuffer pending_; // CSV rows not yet written
     std::function<void()> afterMebibyte_;
     std::size_t sinceMebibyte_ = 0; // bytes written since the last call
-    bool failed_ = false;
+    int error_ = 0;                 // errno of the first write that failed
 };
 
 } // namespace kalm::antenna

@@ -4,6 +4,7 @@
 #include "antenna/design_rows.h"
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
+#include "cli/output_files.h"
 #include "cli/pictures.h"
 #include "cli/problem.h"
 
@@ -12,14 +13,14 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <new>
 
 namespace kalm::cli {
 
 namespace {
 
-using FilePointer = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+using antenna::FilePointer;
 
 constexpr std::array<Choice<antenna::OutputFormat>, 3> formats{{
     {"table", antenna::OutputFormat::Table},
@@ -133,6 +134,10 @@ struct DesignFile {
 
 antenna::Outcome<DesignFile, Stop> openDesign(const std::string& path) {
     const bool fromStdin = path == "-";
+    // Closed, its number is held by a file that cannot be read (see holdClosedStandardStreams).
+    if (fromStdin && antenna::standardInputClosed()) {
+        return antenna::failure(Stop{"<stdin>: error: standard input is closed\n"});
+    }
     DesignFile design{FilePointer(fromStdin ? stdin : std::fopen(path.c_str(), "rb"),
                                   fromStdin ? [](std::FILE*) { return 0; } : std::fclose),
                       fromStdin ? "<stdin>" : antenna::printable(path)};
@@ -143,28 +148,40 @@ antenna::Outcome<DesignFile, Stop> openDesign(const std::string& path) {
     return design;
 }
 
-// Where the cut list goes while it is written: the temporary file of -o, or a scratch file
-// copied to stdout once the whole input has proved good.
+// Where the cut list goes while it is written: the file of -o, or a scratch file copied to
+// stdout once the whole input has proved good.
 struct Destination {
-    std::unique_ptr<antenna::AtomicOutputFile> file;
-    FilePointer scratch{nullptr, std::fclose};
+    PendingFile file;
+    antenna::FilePointer scratch{nullptr, std::fclose};
 
     std::FILE* stream() const { return file ? file->stream() : scratch.get(); }
 };
 
-// -o onto the design file itself would replace the design by its cut list.
-bool isTheDesign(const CutListArguments& arguments) {
-    std::error_code error;
-    return !arguments.output.empty() && arguments.design != "-" &&
-           std::filesystem::equivalent(arguments.design, arguments.output, error);
+// Neither -o nor --plot may replace the design, nor write where the other writes.
+antenna::Outcome<void, Stop> checkTargets(const CutListArguments& arguments,
+                                          const DesignFile& design) {
+    const std::string output = "-o " + antenna::printable(arguments.output);
+    const std::string plot = "--plot \"" + antenna::printable(arguments.plot) + "\"";
+    const bool toFile = !arguments.output.empty();
+    const bool drawn = !arguments.plot.empty();
+    for (const auto& checked : {
+             toFile ? checkNotTheDesign(output, arguments.output, design.file.get(), "cut list")
+                    : antenna::Outcome<void>(),
+             drawn ? checkNotTheDesign(plot, arguments.plot, design.file.get(), "picture")
+                   : antenna::Outcome<void>(),
+             drawn
+                 ? checkNotTheSame(plot, arguments.plot, toFile ? arguments.output : "/dev/stdout",
+                                   toFile ? "the file of -o" : "stdout, where the cut list goes")
+                 : antenna::Outcome<void>(),
+         }) {
+        if (!checked) {
+            return antenna::failure(refused(checked.error()));
+        }
+    }
+    return {};
 }
 
 antenna::Outcome<Destination, Stop> openDestination(const CutListArguments& arguments) {
-    if (isTheDesign(arguments)) {
-        return antenna::failure(refused(
-            fmt::format("-o {}: is the design file itself (expected another file for the cut list)",
-                        antenna::printable(arguments.output))));
-    }
     Destination destination;
     if (!arguments.output.empty()) {
         auto file = antenna::AtomicOutputFile::create(arguments.output);
@@ -175,11 +192,11 @@ antenna::Outcome<Destination, Stop> openDestination(const CutListArguments& argu
         destination.file = std::move(*file);
         return destination;
     }
-    destination.scratch.reset(std::tmpfile());
-    if (!destination.scratch) {
-        return antenna::failure(refused(
-            fmt::format("cannot make a scratch file for the cut list: {}", std::strerror(errno))));
+    auto scratch = antenna::openScratchFile();
+    if (!scratch) {
+        return antenna::failure(refused("the cut list has no scratch file: " + scratch.error()));
     }
+    destination.scratch = std::move(*scratch);
     return destination;
 }
 
@@ -210,14 +227,18 @@ antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const CutListOp
     });
     Written written;
     const bool keepRows = !arguments.plot.empty();
-    const antenna::DesignRows read =
-        antenna::readDesignRows(design.file.get(), design.name, options.source, options.reading,
-                                [&](const antenna::CutListRow& row) {
-                                    writer.add(row);
-                                    if (keepRows) {
-                                        written.rows.push_back(row);
-                                    }
-                                });
+    antenna::DesignRows read;
+    try {
+        read = antenna::readDesignRows(design.file.get(), design.name, options.source,
+                                       options.reading, [&](const antenna::CutListRow& row) {
+                                           writer.add(row);
+                                           if (keepRows) {
+                                               written.rows.push_back(row);
+                                           }
+                                       });
+    } catch (const std::bad_alloc&) {
+        return antenna::failure(refused("out of memory reading " + design.name));
+    }
     for (const std::string& note : read.notes) {
         std::fprintf(stderr, "%s: note: %s\n", design.name.c_str(), note.c_str());
     }
@@ -229,9 +250,8 @@ antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const CutListOp
         }
         return antenna::failure(std::move(stop));
     }
-    if (!writer.finish()) {
-        return antenna::failure(
-            refused(fmt::format("the cut list could not be written: {}", std::strerror(errno))));
+    if (const auto finished = writer.finish(); !finished) {
+        return antenna::failure(refused("the cut list could not be written: " + finished.error()));
     }
     written.summary = writer.summary();
     written.boomLengthMm = read.boomLengthMm;
@@ -270,18 +290,19 @@ antenna::Outcome<void, Stop> deliver(Destination& destination, const std::string
     return {};
 }
 
-// The antenna into the picture file of --plot, when there is one.
-antenna::Outcome<void, Stop> draw(const std::string& path, Written& written,
-                                  const std::string& source, const antenna::Presentation& shown) {
+// The antenna drawn into the file of --plot, not yet in place; none without --plot.
+antenna::Outcome<PendingFile, Stop> draw(const std::string& path, Written& written,
+                                         const std::string& source,
+                                         const antenna::Presentation& shown) {
     if (path.empty()) {
-        return {};
+        return PendingFile();
     }
-    const auto drawn =
-        writeAntennaPicture(path, {std::move(written.rows), written.boomLengthMm, source}, shown);
+    auto drawn =
+        pendingAntennaPicture(path, {std::move(written.rows), written.boomLengthMm, source}, shown);
     if (!drawn) {
         return antenna::failure(refused(drawn.error()));
     }
-    return {};
+    return std::move(*drawn);
 }
 
 antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArguments& arguments) {
@@ -292,6 +313,9 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
     auto design = openDesign(arguments.design);
     if (!design) {
         return antenna::failure(design.error());
+    }
+    if (const auto checked = checkTargets(arguments, *design); !checked) {
+        return antenna::failure(checked.error());
     }
     auto destination = openDestination(arguments);
     if (!destination) {
@@ -304,12 +328,19 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
     if (!written) {
         return antenna::failure(written.error());
     }
-    // The picture before the cut list: when it cannot be written, neither is the cut list.
-    if (const auto drawn = draw(arguments.plot, *written, design->name, shown); !drawn) {
-        return antenna::failure(drawn.error());
+    // The picture is drawn before the cut list is put in place, and put in place after it:
+    // when either cannot be written, the picture is not.
+    auto picture = draw(arguments.plot, *written, design->name, shown);
+    if (!picture) {
+        return antenna::failure(picture.error());
     }
     if (const auto delivered = deliver(*destination, arguments.output); !delivered) {
         return antenna::failure(delivered.error());
+    }
+    if (*picture) {
+        if (const auto committed = commitFile("--plot", arguments.plot, **picture); !committed) {
+            return antenna::failure(refused(committed.error()));
+        }
     }
     return written->summary;
 }
@@ -338,7 +369,8 @@ CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
     command
         ->add_option("-o,--output", arguments.output,
                      "Write the cut list to this file, whole or not at all")
-        ->type_name("OUT");
+        ->type_name("OUT")
+        ->check(fileNameCheck());
     takeChoices(command->add_option("--format", arguments.format, "Output form"), formats,
                 WordCase::Exact)
         ->default_str(std::string(wordOf(formats, arguments.format)));
