@@ -1,10 +1,15 @@
 #include "antenna/csv_records.h"
 
+#include "antenna/text_encoding.h"
+
 #include <csv.h>
+#include <fmt/format.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 namespace kalm::antenna {
@@ -102,17 +107,137 @@ private:
     csv_parser parser_{};
 };
 
+// The stream's text in UTF-8, block by block: checked, or converted from another encoding. A
+// byte that is not of the encoding stops it at its line and column (in characters, from 1).
+class Utf8Blocks {
+public:
+    Utf8Blocks(std::FILE* in, std::unique_ptr<EncodingConverter> converter, std::string encoding)
+        : in_(in), converter_(std::move(converter)), encoding_(std::move(encoding)) {}
+
+    // The next block; empty at the end of the stream. The text before a bad byte comes first,
+    // so that the problems before it are told in their order.
+    Outcome<std::string_view, CsvFailure> next() {
+        if (bad_) {
+            return failure(*bad_);
+        }
+        text_.clear();
+        while (text_.empty() && !ended_ && !bad_) {
+            const std::size_t size = std::fread(raw_.data(), 1, raw_.size(), in_);
+            ended_ = size < raw_.size();
+            take(std::string_view(raw_.data(), size));
+        }
+        advance(text_);
+        if (bad_ && text_.empty()) {
+            return failure(*bad_);
+        }
+        return std::string_view(text_);
+    }
+
+private:
+    void take(std::string_view bytes) {
+        if (converter_) {
+            const auto converted = converter_->convert(bytes, ended_, text_);
+            dropByteOrderMark();
+            if (!converted) {
+                const std::size_t at = converted.error();
+                badAfter(text_, at < bytes.size() ? bytes[at] : '\0', encoding_);
+            }
+            return;
+        }
+        text_ = carried_;
+        text_.append(bytes);
+        const Utf8Prefix valid = utf8Prefix(text_);
+        carried_ = text_.substr(valid.length);
+        text_.resize(valid.length);
+        dropByteOrderMark();
+        if (!carried_.empty() && (!valid.cutOff || ended_)) {
+            badAfter(text_, carried_.front(), "UTF-8");
+        }
+    }
+
+    void dropByteOrderMark() {
+        if (first_ && (text_.size() >= utf8ByteOrderMark.size() || ended_ || bad_)) {
+            first_ = false;
+            if (text_.starts_with(utf8ByteOrderMark)) {
+                text_.erase(0, utf8ByteOrderMark.size());
+            }
+        }
+    }
+
+    // The bad byte follows `text`, which is yet to be handed on.
+    void badAfter(std::string_view text, char byte, std::string_view encoding) {
+        const long line = line_;
+        const int column = column_;
+        advance(text);
+        bad_ = notOfTheEncoding(byte, encoding);
+        line_ = line;
+        column_ = column;
+    }
+
+    CsvFailure notOfTheEncoding(char byte, std::string_view encoding) const {
+        const std::string hint =
+            converter_ ? "expected a file in the encoding --encoding names"
+                       : "expected UTF-8 text; for a file in another encoding give --encoding "
+                         "NAME, for example --encoding cp1251";
+        return {line_, column_,
+                fmt::format("byte 0x{:02X} is not {} ({})", static_cast<unsigned char>(byte),
+                            encoding, hint)};
+    }
+
+    // Moves the place of the next character over `text`, which follows the text before it.
+    void advance(std::string_view text) {
+        for (const char c : text) {
+            if (c == '\n') {
+                ++line_;
+                column_ = 1;
+            } else if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) {
+                ++column_;
+            }
+        }
+    }
+
+    std::FILE* in_;
+    std::unique_ptr<EncodingConverter> converter_;
+    std::string encoding_;
+    std::array<char, blockSize> raw_{};
+    std::string text_;
+    std::string carried_; // a character cut off at the end of the block before
+    long line_ = 1;
+    int column_ = 1;
+    bool first_ = true;
+    bool ended_ = false;
+    std::optional<CsvFailure> bad_;
+};
+
+bool namesUtf8(std::string_view encoding) {
+    std::string lower;
+    for (const char c : encoding) {
+        if (c != '-' && c != '_') {
+            lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+    }
+    return lower.empty() || lower == "utf8";
+}
+
 } // namespace
 
-Outcome<void, CsvFailure> readCsvRecords(std::FILE* in,
+Outcome<void, CsvFailure> readCsvRecords(std::FILE* in, const std::string& encoding,
                                          const std::function<bool(const CsvRecord&)>& onRecord) {
     Reading reading(onRecord);
-    std::array<char, blockSize> block{};
-    std::size_t size = std::fread(block.data(), 1, block.size(), in);
-    std::string_view text(block.data(), size);
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
+    std::unique_ptr<EncodingConverter> converter;
+    if (!namesUtf8(encoding)) {
+        auto opened = converterFrom(encoding);
+        if (!opened) {
+            return failure(CsvFailure{0, 0, opened.error()});
+        }
+        converter = std::move(*opened);
     }
+    Utf8Blocks blocks(in, std::move(converter), encoding);
+    auto block = blocks.next();
+    if (!block) {
+        return failure(block.error());
+    }
+    std::string_view text = *block;
     reading.delimiter = delimiterOf(text.substr(0, text.find('\n')));
     Parser parser(reading.delimiter);
     while (!text.empty() && !reading.stopped) {
@@ -127,8 +252,11 @@ Outcome<void, CsvFailure> readCsvRecords(std::FILE* in,
             ++reading.line;
         }
         if (text.empty()) {
-            size = std::fread(block.data(), 1, block.size(), in);
-            text = std::string_view(block.data(), size);
+            block = blocks.next();
+            if (!block) {
+                return failure(block.error());
+            }
+            text = *block;
         }
     }
     if (std::ferror(in) != 0) {

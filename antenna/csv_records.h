@@ -25,8 +25,9 @@ struct CsvFailure {
 };
 
 // Hands every record to `onRecord` (which returns false to stop); fails with what ended the
-// reading early. Blank lines are skipped; a UTF-8 byte order mark is read over.
-Outcome<void, CsvFailure> readCsvRecords(std::FILE* in,
+// reading early. Blank lines are skipped; a UTF-8 byte order mark is read over. The text must
+// be UTF-8, or in `encoding` (an iconv name; empty: UTF-8), which is converted first.
+Outcome<void, CsvFailure> readCsvRecords(std::FILE* in, const std::string& encoding,
                                          const std::function<bool(const CsvRecord&)>& onRecord);
 
 } // namespace kalm::antenna
