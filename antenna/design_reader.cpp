@@ -1,6 +1,7 @@
 #include "antenna/design_reader.h"
 
 #include "antenna/csv_records.h"
+#include "antenna/fields.h"
 
 #include <fmt/format.h>
 
@@ -234,6 +235,16 @@ void DesignParser::readHeader(const CsvRecord& record) {
         const auto known = std::find_if(headerNames.begin(), headerNames.end(),
                                         [&name](const HeaderName& h) { return h.name == name; });
         if (known == headerNames.end()) {
+            // Carried to the outputs beside kalm's own fields, so it cannot share a name.
+            const auto fields = fieldColumns();
+            if (std::any_of(fields.begin(), fields.end(),
+                            [&name](const FieldColumn& field) { return field.name == name; })) {
+                fail(record.line, column,
+                     fmt::format("column \"{}\" has the name of a field kalm writes (expected "
+                                 "another name for a column of your own)",
+                                 printable(record.fields[i])));
+                continue;
+            }
             header.otherIndex.push_back(i);
             continue;
         }
