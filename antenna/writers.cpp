@@ -436,6 +436,7 @@ std::string rodLine(const std::vector<CutListRow>& rows, const Presentation& sho
     }
     const std::string_view unit = symbolOf(shown.unit);
     std::vector<std::string> parts;
+    parts.reserve(byDiameter.size());
     for (const auto& [diameter, total] : byDiameter) {
         parts.push_back(fmt::format("{} {} of {} {}",
                                     shownLength({}, static_cast<float>(total), shown), unit,
