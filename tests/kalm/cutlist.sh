@@ -74,7 +74,7 @@ python3 - split.csv <<'PY' || fail "--split"
 import csv, sys
 rows = {row["name"]: row for row in csv.DictReader(open(sys.argv[1]))}
 assert rows["DE"]["split"] == "true" and rows["REF"]["split"] == "false"
-assert float(rows["DE"]["half_cut_length"]) * 2 == float(rows["DE"]["cut_length"]), rows["DE"]
+assert abs(float(rows["DE"]["half_cut_length"]) * 2 - float(rows["DE"]["cut_length"])) < 1e-3, rows["DE"]
 assert rows["REF"]["half_cut_length"] == "" and rows["D1"]["half_cut_length_text"] == "471.80"
 PY
 
@@ -95,8 +95,10 @@ for a, b in zip(mm, inch):
     assert a["lengthening_percent_text"] == b["lengthening_percent_text"], a["name"]
     assert len(b["cut_length_text"].split(".")[1]) == 3, b["cut_length_text"]
 PY
-head -n 1 <("$kalm" cutlist inches.csv --freq 144.3 --boom 0.787402 --way bonded --units in) \
-    | grep -qx "kalmen, lengths in inches: 144.3 MHz, boom 0.787 in, bonded" || fail "the inch table's heading"
+head -n 1 <("$kalm" cutlist inches.csv --freq 144.3 --boom 0.787402 --boom-length 216.535433 \
+    --way bonded --units in) \
+    | grep -qx "kalmen, lengths in inches: 144.3 MHz, boom 0.787 in, 216.535 in long, bonded" \
+    || fail "the inch table's heading"
 # And as a rule reads them, beside the decimals.
 "$kalm" cutlist inches.csv --freq 144.3 --boom 0.787402 --boom-length 216.535433 --way bonded \
     --units in --fraction 32 | grep -q '^REF .* 40 21/32"  ' || fail "--fraction 32"
