@@ -318,17 +318,17 @@ CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
     takeChoices(command->add_option("--format", arguments.format, "Output form"), formats,
                 WordCase::Exact)
         ->default_str(std::string(wordOf(formats, arguments.format)));
-    addDesignOptions(*command, arguments.defaults,
-                     {{DesignOption::Frequency, "Frequency of every element, MHz"},
-                      {DesignOption::Boom, "Boom diameter"},
-                      {DesignOption::BoomLength,
-                       "Boom length: a position then gives the distance to the nearer end"},
-                      {DesignOption::Way, "Mounting way of every element"},
-                      {DesignOption::Element, "Element diameter"},
-                      {DesignOption::Gap, "Gap of every element near the boom"},
-                      {DesignOption::Edition, {}},
-                      {DesignOption::Units, {}},
-                      {DesignOption::Strict, {}}});
+    addDesignOptions(
+        *command, arguments.defaults,
+        {{DesignOption::Frequency, "Frequency of every element, MHz"},
+         {DesignOption::Boom, "Boom diameter"},
+         {DesignOption::BoomLength, "Boom length, for a column position, center or spacing"},
+         {DesignOption::Way, "Mounting way of every element"},
+         {DesignOption::Element, "Element diameter"},
+         {DesignOption::Gap, "Gap of every element near the boom"},
+         {DesignOption::Edition, {}},
+         {DesignOption::Units, {}},
+         {DesignOption::Strict, {}}});
     command
         ->add_option("--encoding", arguments.encoding,
                      "The design file's encoding, converted to UTF-8 first (any iconv name)")
