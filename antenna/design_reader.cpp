@@ -210,7 +210,7 @@ private:
     std::optional<Header> header_;
     std::vector<InputProblem> problems_;
     long rowNumber_ = 0;
-    long double spacingAxisMm = 0; // the axis of the element before, for a column spacing
+    long double spacingAxisMm_ = 0; // the axis of the element before, for a column spacing
     bool stoppedEarly_ = false;
 };
 
@@ -393,7 +393,7 @@ Outcome<EndPlace, InputProblem> DesignParser::endDistance(const CsvRecord& recor
     const auto along = cellNumber(record, column, std::nullopt, true, column != Column::Spacing);
     if (column == Column::Spacing) {
         // Later rows still follow the spacings that could be read.
-        spacingAxisMm += along ? static_cast<long double>(*along) : 0.0L;
+        spacingAxisMm_ += along ? static_cast<long double>(*along) : 0.0L;
     }
     if (!along) {
         return failure(along.error());
@@ -401,7 +401,7 @@ Outcome<EndPlace, InputProblem> DesignParser::endDistance(const CsvRecord& recor
     if (!diameterMm) {
         return EndPlace{};
     }
-    const float alongMm = column == Column::Spacing ? static_cast<float>(spacingAxisMm) : *along;
+    const float alongMm = column == Column::Spacing ? static_cast<float>(spacingAxisMm_) : *along;
     return placeAlong(record, alongMm, *diameterMm);
 }
 
