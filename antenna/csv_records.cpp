@@ -139,8 +139,7 @@ private:
             const auto converted = converter_->convert(bytes, ended_, text_);
             dropByteOrderMark();
             if (!converted) {
-                const std::size_t at = converted.error();
-                badAfter(text_, at < bytes.size() ? bytes[at] : '\0', encoding_);
+                badAfter(text_, converted.error(), encoding_);
             }
             return;
         }

@@ -16,10 +16,8 @@ public:
     IconvConverter& operator=(const IconvConverter&) = delete;
     ~IconvConverter() override { iconv_close(handle_); }
 
-    Outcome<void, std::size_t> convert(std::string_view bytes, bool last,
-                                       std::string& out) override {
+    Outcome<void, char> convert(std::string_view bytes, bool last, std::string& out) override {
         // A character cut off by the last block comes first.
-        const std::size_t carried = pending_.size();
         pending_.append(bytes);
         char* in = pending_.data();
         std::size_t inLeft = pending_.size();
@@ -38,7 +36,7 @@ public:
                 pending_.erase(0, at);
                 return {};
             }
-            return failure(at < carried ? 0 : at - carried);
+            return failure(pending_[at]);
         }
         pending_.clear();
         return {};
@@ -56,8 +54,7 @@ Outcome<std::unique_ptr<EncodingConverter>> converterFrom(const std::string& enc
     // (iconv_t)-1 is how iconv_open reports failure.
     // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (handle == reinterpret_cast<iconv_t>(-1)) {
-        return failure("the encoding \"" + encoding + "\" is unknown to iconv (expected a name " +
-                       "from iconv --list, for example cp1251)");
+        return failure(unknownEncoding(encoding));
     }
     return std::unique_ptr<EncodingConverter>(std::make_unique<IconvConverter>(handle));
 }

@@ -63,6 +63,11 @@ bool isUtf8(std::string_view bytes) {
     return utf8Prefix(bytes).length == bytes.size();
 }
 
+std::string unknownEncoding(const std::string& encoding) {
+    return "the encoding \"" + encoding +
+           "\" is not known here (expected a name such as cp1251, koi8-r or iso-8859-5)";
+}
+
 std::optional<std::string> utf8FromCp1251(std::string_view bytes) {
     auto converter = converterFrom("CP1251");
     if (!converter) {

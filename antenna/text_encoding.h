@@ -34,14 +34,16 @@ public:
     virtual ~EncodingConverter() = default;
 
     // Appends `bytes`, converted, to `out`; a character that the end of `bytes` cuts off waits
-    // for the next call, unless `last`. Fails with how many bytes of `bytes` came before the
-    // first that is not of the encoding.
-    virtual Outcome<void, std::size_t> convert(std::string_view bytes, bool last,
-                                               std::string& out) = 0;
+    // for the next call, unless `last`. Fails with the first byte that is not of the encoding,
+    // after appending the text before it.
+    virtual Outcome<void, char> convert(std::string_view bytes, bool last, std::string& out) = 0;
 };
 
 // A converter to UTF-8; fails, naming it, for an encoding the system does not know.
 Outcome<std::unique_ptr<EncodingConverter>> converterFrom(const std::string& encoding);
+
+// The message of that failure, the same on every system.
+std::string unknownEncoding(const std::string& encoding);
 
 // `bytes` in UTF-8, or nothing if the conversion fails.
 std::optional<std::string> utf8FromCp1251(std::string_view bytes);

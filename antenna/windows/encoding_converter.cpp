@@ -53,36 +53,60 @@ std::optional<unsigned> codePageNamed(std::string name) {
     return std::nullopt;
 }
 
+// `bytes` in UTF-8 appended to `out`; false if a byte is not of the code page.
+bool appendConverted(unsigned codePage, std::string_view bytes, std::string& out) {
+    if (bytes.empty()) {
+        return true;
+    }
+    const int size = static_cast<int>(bytes.size());
+    const int wide =
+        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (wide <= 0) {
+        return false;
+    }
+    std::wstring utf16(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), size, utf16.data(), wide);
+    const int narrow =
+        WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (narrow <= 0) {
+        return false;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(narrow));
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, out.data() + at, narrow, nullptr, nullptr);
+    return true;
+}
+
 // MultiByteToWideChar converts whole texts only, so the blocks are gathered until the last.
+// It does not say where a bad byte is: the longest prefix that converts tells.
 class CodePageConverter final : public EncodingConverter {
 public:
     explicit CodePageConverter(unsigned codePage) : codePage_(codePage) {}
 
-    Outcome<void, std::size_t> convert(std::string_view bytes, bool last,
-                                       std::string& out) override {
+    Outcome<void, char> convert(std::string_view bytes, bool last, std::string& out) override {
         pending_.append(bytes);
-        if (!last || pending_.empty()) {
+        if (!last) {
             return {};
         }
-        const int size = static_cast<int>(pending_.size());
-        const int wide =
-            MultiByteToWideChar(codePage_, MB_ERR_INVALID_CHARS, pending_.data(), size, nullptr, 0);
-        if (wide <= 0) {
-            return failure(std::size_t{0});
+        if (appendConverted(codePage_, pending_, out)) {
+            pending_.clear();
+            return {};
         }
-        std::wstring utf16(static_cast<std::size_t>(wide), L'\0');
-        MultiByteToWideChar(codePage_, 0, pending_.data(), size, utf16.data(), wide);
-        const int narrow =
-            WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
-        if (narrow <= 0) {
-            return failure(std::size_t{0});
+        std::size_t good = 0;
+        std::size_t bad = pending_.size();
+        while (bad - good > 1) {
+            const std::size_t middle = good + (bad - good) / 2;
+            std::string ignored;
+            if (appendConverted(codePage_, std::string_view(pending_).substr(0, middle), ignored)) {
+                good = middle;
+            } else {
+                bad = middle;
+            }
         }
-        const std::size_t at = out.size();
-        out.resize(at + static_cast<std::size_t>(narrow));
-        WideCharToMultiByte(CP_UTF8, 0, utf16.data(), wide, out.data() + at, narrow, nullptr,
-                            nullptr);
+        appendConverted(codePage_, std::string_view(pending_).substr(0, good), out);
+        const char byte = pending_[good];
         pending_.clear();
-        return {};
+        return failure(byte);
     }
 
 private:
@@ -95,9 +119,7 @@ private:
 Outcome<std::unique_ptr<EncodingConverter>> converterFrom(const std::string& encoding) {
     const auto codePage = codePageNamed(encoding);
     if (!codePage) {
-        return failure("the encoding \"" + encoding + "\" is unknown to Windows (expected cpNNN, " +
-                       "windows-NNN or one of koi8-r, koi8-u, iso-8859-1, iso-8859-2, " +
-                       "iso-8859-5, utf-16le, utf-16be)");
+        return failure(unknownEncoding(encoding));
     }
     return std::unique_ptr<EncodingConverter>(std::make_unique<CodePageConverter>(*codePage));
 }

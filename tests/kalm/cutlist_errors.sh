@@ -53,9 +53,9 @@ cases=$(cat <<'TABLE'
 2|design.csv: error: the file is empty (expected a header row naming the columns)|--freq 144 --boom 20 --way bonded|
 2|kalm: error: --gap is refused with --way insulated: only an element near the boom has a gap (expected no --gap)|--freq 144 --boom 20 --way insulated --gap 1|name,length,element,end\nA,1000,4,30\n
 2|kalm: error: --boom-length "12o0": the boom length is not a number (expected a number such as 4.5 or 1.2E-3 (a point, not a comma; at most 18 digits))|--freq 144 --boom 20 --way bonded --boom-length 12o0|name,length,element,position\nA,1000,4,100\n
-2|kalm: error: --encoding nosuch: the encoding "nosuch" is unknown to iconv (expected a name from iconv --list, for example cp1251)|--freq 144 --boom 20 --way bonded --encoding nosuch|name,length,element,end\nA,1000,4,30\n
+2|kalm: error: --encoding nosuch: the encoding "nosuch" is not known here (expected a name such as cp1251, koi8-r or iso-8859-5)|--freq 144 --boom 20 --way bonded --encoding nosuch|name,length,element,end\nA,1000,4,30\n
 2|kalm: error: --fraction 32 is refused with --units mm: fractions are of an inch (expected --units in, or no --fraction)|--freq 144 --boom 20 --way bonded --fraction 32|name,length,element,end\nA,1000,4,30\n
-2|design.csv:3:2: error: byte 0x98 is not cp1251 (expected a file in the encoding --encoding names)|--freq 144 --boom 20 --way bonded --encoding cp1251|name,length,element,end\nA,1000,4,30\n\xc0\x98,1000,4,30\n
+2|design.csv:3:2: error: byte 0x81 is not cp932 (expected a file in the encoding --encoding names)|--freq 144 --boom 20 --way bonded --encoding cp932|name,length,element,end\nA,1000,4,30\n\x82\xa0\x81 ,1000,4,30\n
 3|design.csv:2: error: arithmetic overflow in the wavelength (error 6 at 100)|--boom 20 --way bonded|name,length,element,end,freq\nA,1000,4,30,1e-38\n
 TABLE
 )
