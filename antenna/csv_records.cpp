@@ -1,5 +1,7 @@
 #include "antenna/csv_records.h"
 
+#include "antenna/text_encoding.h"
+
 #include <csv.h>
 #include <fmt/format.h>
 
@@ -7,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 namespace kalm::antenna {
@@ -144,16 +148,134 @@ public:
 private:
     csv_parser parser_{};
 };
+// The stream's text in UTF-8, block by block: checked, or converted from another encoding. A
+// byte that is not of the encoding stops it at its line and column (in characters, from 1).
+class Utf8Blocks {
+public:
+    Utf8Blocks(std::FILE* in, std::unique_ptr<EncodingConverter> converter, std::string encoding)
+        : in_(in), converter_(std::move(converter)), encoding_(std::move(encoding)) {}
 
-// The input a block at a time, cut into pieces that end at a line end (LF, CR LF or a lone CR)
+    // The next block; empty at the end of the stream. The text before a bad byte comes first,
+    // so that the problems before it are told in their order.
+    Outcome<std::string_view, CsvFailure> next() {
+        if (bad_) {
+            return failure(*bad_);
+        }
+        text_.clear();
+        while (text_.empty() && !ended_ && !bad_) {
+            const std::size_t size = std::fread(raw_.data(), 1, raw_.size(), in_);
+            ended_ = size < raw_.size();
+            if (ended_ && std::ferror(in_) != 0) {
+                readError_ = errno;
+            }
+            take(std::string_view(raw_.data(), size));
+        }
+        advance(text_);
+        if (bad_ && text_.empty()) {
+            return failure(*bad_);
+        }
+        return std::string_view(text_);
+    }
+
+    int readError() const { return readError_; }
+
+private:
+    void take(std::string_view bytes) {
+        if (converter_) {
+            const auto converted = converter_->convert(bytes, ended_, text_);
+            dropByteOrderMark();
+            if (!converted) {
+                badAfter(text_, converted.error(), encoding_);
+            }
+            return;
+        }
+        text_ = carried_;
+        text_.append(bytes);
+        const Utf8Prefix valid = utf8Prefix(text_);
+        carried_ = text_.substr(valid.length);
+        text_.resize(valid.length);
+        dropByteOrderMark();
+        if (!carried_.empty() && (!valid.cutOff || ended_)) {
+            badAfter(text_, carried_.front(), "UTF-8");
+        }
+    }
+
+    void dropByteOrderMark() {
+        if (first_ && (text_.size() >= utf8ByteOrderMark.size() || ended_ || bad_)) {
+            first_ = false;
+            if (text_.starts_with(utf8ByteOrderMark)) {
+                text_.erase(0, utf8ByteOrderMark.size());
+            }
+        }
+    }
+
+    // The bad byte follows `text`, which is yet to be handed on.
+    void badAfter(std::string_view text, char byte, std::string_view encoding) {
+        const long line = line_;
+        const int column = column_;
+        advance(text);
+        bad_ = notOfTheEncoding(byte, encoding);
+        line_ = line;
+        column_ = column;
+    }
+
+    CsvFailure notOfTheEncoding(char byte, std::string_view encoding) const {
+        const std::string hint =
+            converter_ ? "expected a file in the encoding --encoding names"
+                       : "expected UTF-8 text; for a file in another encoding give --encoding "
+                         "NAME, for example --encoding cp1251";
+        return {line_, column_,
+                fmt::format("byte 0x{:02X} is not {} ({})", static_cast<unsigned char>(byte),
+                            encoding, hint)};
+    }
+
+    // Moves the place of the next character over `text`, which follows the text before it.
+    // LF, CR LF and a lone CR each end one line.
+    void advance(std::string_view text) {
+        for (const char c : text) {
+            if (c == '\n' || c == '\r') {
+                line_ += c == '\n' && afterCr_ ? 0 : 1;
+                column_ = 1;
+            } else if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) {
+                ++column_;
+            }
+            afterCr_ = c == '\r';
+        }
+    }
+
+    std::FILE* in_;
+    std::unique_ptr<EncodingConverter> converter_;
+    std::string encoding_;
+    std::array<char, blockSize> raw_{};
+    std::string text_;
+    std::string carried_; // a character cut off at the end of the block before
+    long line_ = 1;
+    int column_ = 1;
+    bool first_ = true;
+    bool afterCr_ = false;
+    bool ended_ = false;
+    int readError_ = 0; // errno of a failed read
+    std::optional<CsvFailure> bad_;
+};
+
+bool namesUtf8(std::string_view encoding) {
+    std::string lower;
+    for (const char c : encoding) {
+        if (c != '-' && c != '_') {
+            lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+    }
+    return lower.empty() || lower == "utf8";
+}
+
+// The text a block at a time, cut into pieces that end at a line end (LF, CR LF or a lone CR)
 // or at the end of the block.
 class Pieces {
 public:
-    explicit Pieces(std::FILE* in) : in_(in) { refill(); }
+    explicit Pieces(Utf8Blocks& blocks) : blocks_(blocks) { refill(); }
 
     // The text of the first block, for the delimiter.
     std::string_view ahead() const { return text_; }
-    void skip(std::size_t size) { text_.remove_prefix(size); }
     // Reads the next block once the last piece of this one has been fed.
     bool atEnd() {
         if (text_.empty()) {
@@ -183,34 +305,46 @@ public:
             }
             text_ = {};
         }
-        return true;
+        return !bad_;
     }
 
-    int readError() const { return readError_; }
+    // A byte not of the encoding, which ended the text.
+    const std::optional<CsvFailure>& bad() const { return bad_; }
 
 private:
     void refill() {
-        text_ = std::string_view(block_.data(), std::fread(block_.data(), 1, block_.size(), in_));
-        if (text_.size() < block_.size() && std::ferror(in_) != 0) {
-            readError_ = errno;
+        text_ = {};
+        if (bad_) {
+            return;
+        }
+        auto block = blocks_.next();
+        if (block) {
+            text_ = *block;
+        } else {
+            bad_ = block.error();
         }
     }
 
-    std::FILE* in_;
-    std::array<char, blockSize> block_{};
+    Utf8Blocks& blocks_;
     std::string_view text_;
-    int readError_ = 0; // errno of a failed read
+    std::optional<CsvFailure> bad_;
 };
 
 } // namespace
 
-Outcome<CsvEnd, CsvFailure> readCsvRecords(std::FILE* in,
+Outcome<CsvEnd, CsvFailure> readCsvRecords(std::FILE* in, const std::string& encoding,
                                            const std::function<bool(const CsvRecord&)>& onRecord) {
     Reading reading(onRecord);
-    Pieces pieces(in);
-    if (pieces.ahead().substr(0, 3) == "\xEF\xBB\xBF") {
-        pieces.skip(3);
+    std::unique_ptr<EncodingConverter> converter;
+    if (!namesUtf8(encoding)) {
+        auto opened = converterFrom(encoding);
+        if (!opened) {
+            return failure(CsvFailure{0, 0, opened.error()});
+        }
+        converter = std::move(*opened);
     }
+    Utf8Blocks blocks(in, std::move(converter), encoding);
+    Pieces pieces(blocks);
     const std::string_view first = pieces.ahead();
     reading.delimiter = delimiterOf(first.substr(0, first.find_first_of("\r\n")));
     Parser parser(reading.delimiter);
@@ -236,13 +370,16 @@ Outcome<CsvEnd, CsvFailure> readCsvRecords(std::FILE* in,
         }
         afterCr = last == '\r';
     }
-    if (pieces.readError() != 0) {
+    if (blocks.readError() != 0) {
         return failure(CsvFailure{reading.line, 0,
                                   std::string("the file could not be read: ") +
-                                      std::strerror(pieces.readError())});
+                                      std::strerror(blocks.readError())});
     }
     if (reading.stopped) {
         return pieces.onlyBlanksLeft(reading.delimiter) ? CsvEnd::AtTheEnd : CsvEnd::RestUnread;
+    }
+    if (pieces.bad()) {
+        return failure(*pieces.bad());
     }
     const long openedOn = reading.recordLine;
     const std::size_t openField = reading.fieldCount + 1;

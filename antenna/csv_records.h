@@ -33,9 +33,10 @@ inline constexpr std::size_t longestText = std::size_t{1024} * 1024;
 enum class CsvEnd { AtTheEnd, RestUnread };
 
 // Hands every record to `onRecord` (which returns false to stop); fails with what ended the
-// reading early. Blank lines are skipped; a UTF-8 byte order mark is read over. An exception
-// from `onRecord` passes out of it once libcsv's C code has returned.
-Outcome<CsvEnd, CsvFailure> readCsvRecords(std::FILE* in,
+// reading early. Blank lines are skipped; a UTF-8 byte order mark is read over. The text must
+// be UTF-8, or in `encoding` (an iconv name; empty: UTF-8), which is converted first. An
+// exception from `onRecord` passes out of it once libcsv's C code has returned.
+Outcome<CsvEnd, CsvFailure> readCsvRecords(std::FILE* in, const std::string& encoding,
                                            const std::function<bool(const CsvRecord&)>& onRecord);
 
 } // namespace kalm::antenna

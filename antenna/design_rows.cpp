@@ -154,12 +154,13 @@ DesignRows importedRows(std::FILE* in, const std::string& fileName, const Design
 
 DesignRows readDesignRows(std::FILE* in, const std::string& fileName, const DesignSource& source,
                           const DesignReading& reading,
-                          const std::function<void(const CutListRow&)>& onRow) {
+                          const std::function<void(const CutListRow&)>& onRow,
+                          const std::function<void(const DesignLayout&)>& onLayout) {
     if (source.format != DesignFormat::Csv) {
         return importedRows(in, fileName, source, reading, onRow);
     }
     DesignRows rows;
-    rows.problems = readCutList(in, fileName, reading, onRow);
+    rows.problems = readCutList(in, fileName, reading, onRow, onLayout);
     rows.boomLengthMm = reading.defaults.boomLengthMm;
     return rows;
 }

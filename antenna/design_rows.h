@@ -30,9 +30,11 @@ struct DesignRows {
 // Reads `in` (`fileName` names it in problems) and hands each row of the cut list to `onRow`, in
 // boom order for a modelling program's design. The options of `reading` stand in for what a CSV
 // design leaves out; for another design they win over what its file says (the frequency, the
-// element and boom diameters). No row is handed on when there is a problem.
+// element and boom diameters). No row is handed on when there is a problem. `onLayout` learns a
+// CSV design's layout before its first row.
 DesignRows readDesignRows(std::FILE* in, const std::string& fileName, const DesignSource& source,
                           const DesignReading& reading,
-                          const std::function<void(const CutListRow&)>& onRow);
+                          const std::function<void(const CutListRow&)>& onRow,
+                          const std::function<void(const DesignLayout&)>& onLayout = {});
 
 } // namespace kalm::antenna

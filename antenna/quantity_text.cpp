@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace kalm::antenna {
 
@@ -163,6 +164,24 @@ std::string shortestText(float value) {
 
 std::string shortestText(double value) {
     return fmt::format("{}", value);
+}
+
+std::string inchFractionText(double inches, int denominator) {
+    const auto steps = std::llround(std::abs(inches) * denominator);
+    const long long whole = steps / denominator;
+    long long numerator = steps % denominator;
+    long long below = denominator;
+    const long long common = std::gcd(numerator, below);
+    numerator /= common;
+    below /= common;
+    std::string text = inches < 0 && steps != 0 ? "-" : "";
+    if (whole != 0 || numerator == 0) {
+        text += std::to_string(whole);
+    }
+    if (numerator != 0) {
+        text += (whole != 0 ? " " : "") + std::to_string(numerator) + "/" + std::to_string(below);
+    }
+    return text;
 }
 
 std::string printable(std::string_view text) {

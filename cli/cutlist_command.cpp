@@ -2,6 +2,7 @@
 
 #include "antenna/atomic_file.h"
 #include "antenna/design_rows.h"
+#include "antenna/text_encoding.h"
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
 #include "cli/output_files.h"
@@ -36,6 +37,27 @@ constexpr std::array<Choice<antenna::DesignFormat>, 4> designFormats{{
 }};
 
 constexpr NumberOption overhangOption{"--overhang", "overhang", true, false};
+
+enum class Delimiter { Comma, Semicolon, Tab };
+
+constexpr std::array<Choice<Delimiter>, 3> delimiters{{
+    {"comma", Delimiter::Comma},
+    {"semicolon", Delimiter::Semicolon},
+    {"tab", Delimiter::Tab},
+}};
+
+constexpr std::array<char, 3> delimiterChars{',', ';', '\t'};
+
+constexpr std::array<Choice<bool>, 2> decimalMarks{{
+    {"point", false},
+    {"comma", true},
+}};
+
+constexpr std::array<Choice<int>, 3> fractions{{
+    {"16", 16},
+    {"32", 32},
+    {"64", 64},
+}};
 
 // Why the cut list stops: the text for stderr and the exit status.
 struct Stop {
@@ -104,6 +126,8 @@ antenna::Outcome<CutListOptions, Stop> readOptions(const CutListArguments& argum
     defaults.gapMm = problems.take(givenNumber(gapOption, options.gap, unit));
     defaults.boomLengthMm = problems.take(givenNumber(boomLengthOption, options.boomLength, unit));
     defaults.way = options.way;
+    defaults.splitNames = arguments.split;
+    reading.encoding = arguments.encoding;
     if (options.way && *options.way != kalm::Way::Near && !options.gap.empty()) {
         problems.add(fmt::format("--gap is refused with --way {}: only an element near the boom "
                                  "has a gap (expected no --gap)",
@@ -115,6 +139,17 @@ antenna::Outcome<CutListOptions, Stop> readOptions(const CutListArguments& argum
         problems.add(
             "--overhang is for a modelling program's design (--from nec, maa or yag on stdin; a "
             "CSV design gives positions or end distances, or --boom-length)");
+    }
+    if (arguments.fraction > 0 && unit != antenna::LengthUnit::Inch) {
+        problems.add(fmt::format("--fraction {} is refused with --units mm: fractions are of an "
+                                 "inch (expected --units in, or no --fraction)",
+                                 arguments.fraction));
+    }
+    if (!arguments.encoding.empty()) {
+        if (const auto converter = antenna::converterFrom(arguments.encoding); !converter) {
+            problems.add("--encoding " + antenna::printable(arguments.encoding) + ": " +
+                         antenna::printable(converter.error()));
+        }
     }
     if (!problems.empty()) {
         return antenna::failure(refused(problems));
@@ -220,7 +255,14 @@ antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const CutListOp
                                              Destination& destination,
                                              const CutListArguments& arguments,
                                              const antenna::Presentation& shown) {
-    antenna::CutListWriter writer(destination.stream(), arguments.format, shown, [&destination] {
+    const antenna::DesignReading& reading = options.reading;
+    antenna::CutListForm form;
+    form.format = arguments.format;
+    form.delimiter = arguments.delimiter;
+    form.decimalComma = arguments.decimalComma;
+    form.inchFraction = arguments.fraction;
+    form.boomLengthMm = reading.defaults.boomLengthMm;
+    antenna::CutListWriter writer(destination.stream(), form, shown, [&destination] {
         if (destination.file) {
             destination.file->startWriteBack();
         }
@@ -229,13 +271,15 @@ antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const CutListOp
     const bool keepRows = !arguments.plot.empty();
     antenna::DesignRows read;
     try {
-        read = antenna::readDesignRows(design.file.get(), design.name, options.source,
-                                       options.reading, [&](const antenna::CutListRow& row) {
-                                           writer.add(row);
-                                           if (keepRows) {
-                                               written.rows.push_back(row);
-                                           }
-                                       });
+        read = antenna::readDesignRows(
+            design.file.get(), design.name, options.source, options.reading,
+            [&](const antenna::CutListRow& row) {
+                writer.add(row);
+                if (keepRows) {
+                    written.rows.push_back(row);
+                }
+            },
+            [&writer](const antenna::DesignLayout& layout) { writer.setLayout(layout); });
     } catch (const std::bad_alloc&) {
         return antenna::failure(refused("out of memory reading " + design.name));
     }
@@ -374,17 +418,42 @@ CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
     takeChoices(command->add_option("--format", arguments.format, "Output form"), formats,
                 WordCase::Exact)
         ->default_str(std::string(wordOf(formats, arguments.format)));
-    addDesignOptions(*command, arguments.defaults,
-                     {{DesignOption::Frequency, "Frequency of every element, MHz"},
-                      {DesignOption::Boom, "Boom diameter"},
-                      {DesignOption::BoomLength,
-                       "Boom length: a position then gives the distance to the nearer end"},
-                      {DesignOption::Way, "Mounting way of every element"},
-                      {DesignOption::Element, "Element diameter"},
-                      {DesignOption::Gap, "Gap of every element near the boom"},
-                      {DesignOption::Edition, {}},
-                      {DesignOption::Units, {}},
-                      {DesignOption::Strict, {}}});
+    addDesignOptions(
+        *command, arguments.defaults,
+        {{DesignOption::Frequency, "Frequency of every element, MHz"},
+         {DesignOption::Boom, "Boom diameter"},
+         {DesignOption::BoomLength, "Boom length, for a column position, center or spacing"},
+         {DesignOption::Way, "Mounting way of every element"},
+         {DesignOption::Element, "Element diameter"},
+         {DesignOption::Gap, "Gap of every element near the boom"},
+         {DesignOption::Edition, {}},
+         {DesignOption::Units, {}},
+         {DesignOption::Strict, {}}});
+    command
+        ->add_option("--encoding", arguments.encoding,
+                     "The design file's encoding, converted to UTF-8 first (any iconv name)")
+        ->type_name("NAME");
+    takeChoices(command->add_option_function<Delimiter>(
+                    "--delimiter",
+                    [&arguments](const Delimiter& d) {
+                        arguments.delimiter = delimiterChars.at(static_cast<std::size_t>(d));
+                    },
+                    "Delimiter of the CSV form (default: the design's)"),
+                delimiters, WordCase::Exact);
+    takeChoices(command->add_option_function<bool>(
+                    "--decimal",
+                    [&arguments](const bool& comma) { arguments.decimalComma = comma; },
+                    "Decimal mark of the CSV form (default: a comma after ; or tabs)"),
+                decimalMarks, WordCase::Exact);
+    command
+        ->add_option("--split", arguments.split,
+                     "Elements cut as two halves, by name, for a design without a column split")
+        ->delimiter(',')
+        ->type_name("NAME[,NAME...]");
+    takeChoices(command->add_option("--fraction", arguments.fraction,
+                                    "With --units in, the table's cut lengths also as fractions "
+                                    "of an inch"),
+                fractions, WordCase::Exact);
     addAntennaPictureOption(*command, arguments.plot);
     return command;
 }

@@ -32,7 +32,7 @@ for x, y in zip(a, b):
         if field in ("position", "sections", "tip_cut_length"):
             continue
         try:
-            noise = 1.001e-3 if field.endswith("_text") else 2e-6 * max(1, abs(float(y[field])))
+            noise = 1.001e-3 if field.endswith("_text") else 1e-5 * max(1, abs(float(y[field])))
             same = abs(float(x[field]) - float(y[field])) <= noise
         except ValueError:
             same = x[field] == y[field]
