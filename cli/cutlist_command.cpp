@@ -2,6 +2,7 @@
 
 #include "antenna/atomic_file.h"
 #include "antenna/design_reader.h"
+#include "cli/design_input.h"
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
 #include "cli/pictures.h"
@@ -19,55 +20,17 @@ namespace kalm::cli {
 
 namespace {
 
-using FilePointer = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
 constexpr std::array<Choice<antenna::OutputFormat>, 3> formats{{
     {"table", antenna::OutputFormat::Table},
     {"csv", antenna::OutputFormat::Csv},
     {"json", antenna::OutputFormat::Json},
 }};
 
-// Why the cut list stops: the text for stderr and the exit status.
-struct Stop {
-    std::string told;
-    int status = exitBadInput;
-};
-
-Stop refused(const std::string& message) {
-    return {optionProblemLine(message)};
-}
-
-Stop refused(const Problems& problems) {
-    Stop stop;
-    for (const std::string& message : problems.messages()) {
-        stop.told += refused(message).told;
-    }
-    return stop;
-}
-
 // What the options say for every row, checked before the design is opened.
 antenna::Outcome<antenna::DesignReading, Stop> readOptions(const CutListArguments& arguments) {
-    const DesignOptions& options = arguments.defaults;
-    const antenna::LengthUnit unit = options.units;
-    antenna::DesignReading reading;
-    reading.unit = unit;
-    reading.model = editionOf(options.edition).model;
-    antenna::DesignDefaults& defaults = reading.defaults;
-    Problems problems;
-    defaults.frequencyMHz = problems.take(givenNumber(frequencyOption, options.frequency, unit));
-    defaults.elementDiameterMm =
-        problems.take(givenNumber(elementOption, options.elementDiameter, unit));
-    defaults.boomDiameterMm = problems.take(givenNumber(boomOption, options.boomDiameter, unit));
-    defaults.gapMm = problems.take(givenNumber(gapOption, options.gap, unit));
-    defaults.boomLengthMm = problems.take(givenNumber(boomLengthOption, options.boomLength, unit));
-    defaults.way = options.way;
-    if (options.way && *options.way != kalm::Way::Near && !options.gap.empty()) {
-        problems.add(fmt::format("--gap is refused with --way {}: only an element near the boom "
-                                 "has a gap (expected no --gap)",
-                                 antenna::wordOf(*options.way)));
-    }
-    if (!problems.empty()) {
-        return antenna::failure(refused(problems));
+    auto reading = designReadingOf(arguments.defaults);
+    if (!reading) {
+        return reading;
     }
     if (!arguments.plot.empty()) {
         if (const auto named = checkAntennaPictureName(arguments.plot); !named) {
@@ -75,23 +38,6 @@ antenna::Outcome<antenna::DesignReading, Stop> readOptions(const CutListArgument
         }
     }
     return reading;
-}
-
-struct DesignFile {
-    FilePointer file;
-    std::string name; // in messages
-};
-
-antenna::Outcome<DesignFile, Stop> openDesign(const std::string& path) {
-    const bool fromStdin = path == "-";
-    DesignFile design{FilePointer(fromStdin ? stdin : std::fopen(path.c_str(), "rb"),
-                                  fromStdin ? [](std::FILE*) { return 0; } : std::fclose),
-                      fromStdin ? "<stdin>" : antenna::printable(path)};
-    if (!design.file) {
-        return antenna::failure(Stop{fmt::format("{}: error: cannot open the design file: {}\n",
-                                                 design.name, std::strerror(errno))});
-    }
-    return design;
 }
 
 // Where the cut list goes while it is written: the temporary file of -o, or a scratch file
@@ -134,15 +80,6 @@ antenna::Outcome<Destination, Stop> openDestination(const CutListArguments& argu
     return destination;
 }
 
-int statusOf(const std::vector<antenna::InputProblem>& problems) {
-    for (const antenna::InputProblem& problem : problems) {
-        if (!problem.fault) {
-            return exitBadInput;
-        }
-    }
-    return exitFault;
-}
-
 struct Written {
     antenna::CutListSummary summary;
     std::vector<antenna::CutListRow> rows; // kept only for a picture
@@ -167,11 +104,7 @@ writeCutList(DesignFile& design, const antenna::DesignReading& reading, Destinat
                                                    }
                                                });
     if (!problems.empty()) {
-        Stop stop{{}, statusOf(problems)};
-        for (const antenna::InputProblem& problem : problems) {
-            stop.told += antenna::problemText(problem) + "\n";
-        }
-        return antenna::failure(std::move(stop));
+        return antenna::failure(stopFor(problems));
     }
     if (!writer.finish()) {
         return antenna::failure(

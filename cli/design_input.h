@@ -1,0 +1,47 @@
+#pragma once
+// The design a command reads: what its options say for every row, and the design file opened
+// and read through them. kalm cutlist streams the rows; the sheet needs them all at once.
+
+#include "antenna/cut_list.h"
+#include "antenna/design_reader.h"
+#include "antenna/outcome.h"
+#include "cli/design_options.h"
+#include "cli/kalm_cli.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kalm::cli {
+
+// Why a command stops: the text for stderr and the exit status.
+struct Stop {
+    std::string told;
+    int status = exitBadInput;
+};
+
+Stop refused(const std::string& message);
+Stop refused(const Problems& problems);
+
+// What the options say for every row, checked before the design is opened.
+antenna::Outcome<antenna::DesignReading, Stop> designReadingOf(const DesignOptions& options);
+
+using FilePointer = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+struct DesignFile {
+    FilePointer file;
+    std::string name; // in messages
+};
+
+// The design file, or stdin for "-".
+antenna::Outcome<DesignFile, Stop> openDesign(const std::string& path);
+
+// The input's problems, one line each; the status says whether any was more than a fault.
+Stop stopFor(const std::vector<antenna::InputProblem>& problems);
+
+// Every row of the design, computed.
+antenna::Outcome<std::vector<antenna::CutListRow>, Stop>
+readDesignRows(DesignFile& design, const antenna::DesignReading& reading);
+
+} // namespace kalm::cli
