@@ -170,6 +170,10 @@ Json jsonLength(float valueMm, LengthUnit unit) {
 
 } // namespace
 
+std::vector<Piece> piecesOf(const CutListRow& row) {
+    return {{row.element.name, row.cutLengthMm, row.element.design.elementDiameterMm}};
+}
+
 Outcome<CuttingPlan> planCutting(const CuttingRequest& request) {
     const float longestStock =
         request.stockMm.empty() ? 0

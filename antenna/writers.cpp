@@ -345,11 +345,14 @@ void CutListWriter::add(const CutListRow& row) {
     summary_.outside += row.outside.empty() ? 0 : 1;
 }
 
-bool CutListWriter::finish() {
+bool CutListWriter::finish(const Json& members) {
     flush();
     if (format_ == OutputFormat::Json) {
-        put(fmt::format("\n],\"element_count\":{},\"outside_count\":{}}}\n", summary_.elements,
-                        summary_.outside));
+        Json tail = Json::object();
+        tail["element_count"] = summary_.elements;
+        tail["outside_count"] = summary_.outside;
+        tail.update(members);
+        put("\n]," + dumped(tail, -1).substr(1) + "\n");
     } else if (format_ != OutputFormat::Csv) {
         put(tableText(tableRows_, shown_) + summaryLine(summary_));
     }

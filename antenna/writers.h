@@ -6,6 +6,8 @@
 #include "antenna/cut_list.h"
 #include "antenna/fields.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -33,8 +35,9 @@ public:
     CutListWriter(std::FILE* out, OutputFormat format, const Presentation& shown,
                   std::function<void()> afterMebibyte = {});
     void add(const CutListRow& row);
-    // Writes what is left (the table, the JSON tail); false when a write failed.
-    bool finish();
+    // Writes what is left (the table, the JSON tail, which ends with `members`, such as the
+    // cutting plan); false when a write failed.
+    bool finish(const nlohmann::ordered_json& members = nlohmann::ordered_json::object());
     const CutListSummary& summary() const { return summary_; }
 
 private:

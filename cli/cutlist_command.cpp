@@ -27,10 +27,25 @@ constexpr std::array<Choice<antenna::OutputFormat>, 3> formats{{
 }};
 
 // What the options say for every row, checked before the design is opened.
-antenna::Outcome<antenna::DesignReading, Stop> readOptions(const CutListArguments& arguments) {
-    auto reading = designReadingOf(arguments.defaults);
-    if (!reading) {
-        return reading;
+struct Reading {
+    antenna::DesignReading design;
+    std::optional<antenna::CuttingRequest> stock;
+};
+
+antenna::Outcome<Reading, Stop> readOptions(const CutListArguments& arguments) {
+    auto design = designReadingOf(arguments.defaults);
+    if (!design) {
+        return antenna::failure(design.error());
+    }
+    Reading reading{std::move(*design), {}};
+    auto stock = stockRequest(arguments.stock, arguments.defaults.units);
+    if (!stock) {
+        return antenna::failure(refused(stock.error()));
+    }
+    reading.stock = std::move(*stock);
+    if (reading.stock && arguments.format != antenna::OutputFormat::Json) {
+        return antenna::failure(refused("--stock: the cutting plan is written in the JSON form "
+                                        "only (expected --format json)"));
     }
     if (!arguments.plot.empty()) {
         if (const auto named = checkAntennaPictureName(arguments.plot); !named) {
@@ -86,17 +101,18 @@ struct Written {
 };
 
 // Every row read, computed and written as it comes; the input's problems stop it.
-antenna::Outcome<Written, Stop>
-writeCutList(DesignFile& design, const antenna::DesignReading& reading, Destination& destination,
-             const CutListArguments& arguments, const antenna::Presentation& shown) {
+antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const Reading& reading,
+                                             Destination& destination,
+                                             const CutListArguments& arguments,
+                                             const antenna::Presentation& shown) {
     antenna::CutListWriter writer(destination.stream(), arguments.format, shown, [&destination] {
         if (destination.file) {
             destination.file->startWriteBack();
         }
     });
     Written written;
-    const bool keepRows = !arguments.plot.empty();
-    const auto problems = antenna::readCutList(design.file.get(), design.name, reading,
+    const bool keepRows = !arguments.plot.empty() || reading.stock;
+    const auto problems = antenna::readCutList(design.file.get(), design.name, reading.design,
                                                [&](const antenna::CutListRow& row) {
                                                    writer.add(row);
                                                    if (keepRows) {
@@ -106,7 +122,15 @@ writeCutList(DesignFile& design, const antenna::DesignReading& reading, Destinat
     if (!problems.empty()) {
         return antenna::failure(stopFor(problems));
     }
-    if (!writer.finish()) {
+    nlohmann::ordered_json members = nlohmann::ordered_json::object();
+    if (reading.stock) {
+        const auto plan = planRows(*reading.stock, written.rows);
+        if (!plan) {
+            return antenna::failure(refused(plan.error()));
+        }
+        members["cutting_plan"] = antenna::cuttingPlanJson(*plan, reading.design.unit);
+    }
+    if (!writer.finish(members)) {
         return antenna::failure(
             refused(fmt::format("the cut list could not be written: {}", std::strerror(errno))));
     }
@@ -175,7 +199,7 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
         return antenna::failure(destination.error());
     }
     const antenna::EditionChoice edition = editionOf(arguments.defaults.edition);
-    const antenna::Presentation shown{*edition.edition, edition.name, reading->unit,
+    const antenna::Presentation shown{*edition.edition, edition.name, reading->design.unit,
                                       edition.model.endDistanceCapRatio};
     auto written = writeCutList(*design, *reading, *destination, arguments, shown);
     if (!written) {
@@ -183,7 +207,7 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
     }
     // The picture before the cut list: when it cannot be written, neither is the cut list.
     if (const auto drawn =
-            draw(arguments.plot, std::move(written->rows), *reading, design->name, shown);
+            draw(arguments.plot, std::move(written->rows), reading->design, design->name, shown);
         !drawn) {
         return antenna::failure(drawn.error());
     }
@@ -219,6 +243,7 @@ CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
                       {DesignOption::Edition, {}},
                       {DesignOption::Units, {}},
                       {DesignOption::Strict, {}}});
+    addStockOptions(*command, arguments.stock);
     addAntennaPictureOption(*command, arguments.plot);
     return command;
 }

@@ -3,6 +3,7 @@
 
 #include "antenna/writers.h"
 #include "cli/design_options.h"
+#include "cli/stock_options.h"
 
 #include <CLI/CLI.hpp>
 
@@ -16,6 +17,7 @@ struct CutListArguments {
     antenna::OutputFormat format = antenna::OutputFormat::Table;
     DesignOptions defaults; // for every element whose row leaves them out
     std::string plot;       // the antenna drawn to scale into this picture; empty: none
+    StockOptions stock;     // the cutting plan, in the JSON form
 };
 
 CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments);
