@@ -5,6 +5,7 @@
 #include "cli/cutlist_command.h"
 #include "cli/element_command.h"
 #include "cli/plot_command.h"
+#include "cli/sheet_command.h"
 
 #include <CLI/CLI.hpp>
 
@@ -37,6 +38,9 @@ int runKalm(int argc, char** argv) {
     cutListCommand->footer(statusFooter);
     PlotArguments plot;
     CLI::App* plotCommand = addPlotCommand(app, plot);
+    SheetArguments sheet;
+    CLI::App* sheetCommand = addSheetCommand(app, sheet);
+    sheetCommand->footer(statusFooter);
 
     try {
         app.parse(argc, argv);
@@ -57,6 +61,9 @@ int runKalm(int argc, char** argv) {
     }
     if (plotCommand->parsed()) {
         return runPlotCommand(plot);
+    }
+    if (sheetCommand->parsed()) {
+        return runSheetCommand(sheet);
     }
     return exitBadInput;
 }

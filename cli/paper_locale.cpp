@@ -1,0 +1,66 @@
+#include "cli/paper_locale.h"
+
+#include <array>
+#include <cstdlib>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace kalm::cli {
+
+namespace {
+
+// The territories whose printers take US letter.
+constexpr std::array<std::string_view, 10> letterTerritories{"US", "CA", "MX", "CL", "CO",
+                                                             "CR", "GT", "PA", "PH", "PR"};
+
+std::string_view localeName() {
+    for (const char* variable : {"LC_ALL", "LC_PAPER", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+plot::Paper paperOfLocaleName(std::string_view name) {
+    // language_TERRITORY.codeset@modifier
+    const auto underscore = name.find('_');
+    if (underscore == std::string_view::npos) {
+        return plot::Paper::A4;
+    }
+    const std::string_view rest = name.substr(underscore + 1);
+    const std::string_view territory = rest.substr(0, rest.find_first_of(".@"));
+    for (const std::string_view letter : letterTerritories) {
+        if (territory == letter) {
+            return plot::Paper::Letter;
+        }
+    }
+    return plot::Paper::A4;
+}
+
+plot::Paper localePaper() {
+#ifdef _NL_PAPER_HEIGHT
+    // Read through a locale of its own: the process's locale stays as it is.
+    if (const locale_t paper = ::newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr))) {
+        // glibc gives the height in mm as a word in the place of the string.
+        union {
+            const char* string;
+            unsigned int word;
+        } height{::nl_langinfo_l(_NL_PAPER_HEIGHT, paper)};
+        const unsigned int heightMm = height.word; // NOLINT: that union is glibc's interface
+        ::freelocale(paper);
+        if (heightMm == 279) {
+            return plot::Paper::Letter;
+        }
+        if (heightMm == 297) {
+            return plot::Paper::A4;
+        }
+    }
+#endif
+    return paperOfLocaleName(localeName());
+}
+
+} // namespace kalm::cli
