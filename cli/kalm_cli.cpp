@@ -4,6 +4,7 @@
 #include "antenna/quantity_text.h"
 #include "cli/cutlist_command.h"
 #include "cli/element_command.h"
+#include "cli/picture_program.h"
 #include "cli/plot_command.h"
 #include "cli/sheet_command.h"
 
@@ -22,6 +23,7 @@ constexpr const char* statusFooter =
 } // namespace
 
 int runKalm(int argc, char** argv) {
+    handOverPictures(argc, argv);
     CLI::App app{"kalm: how much longer each half-wave element must be on a metal boom", "kalm"};
     app.footer(statusFooter);
     // The same options on every platform: on Windows CLI11 would also take /x for an option, and
