@@ -1,5 +1,7 @@
 #include "cli/paper_locale.h"
 
+#include "cli/choices.h"
+
 #include <array>
 #include <cstdlib>
 #include <langinfo.h>
@@ -23,25 +25,38 @@ std::string_view localeName() {
     return {};
 }
 
+constexpr std::array<Choice<PaperName>, 2> papers{{
+    {"a4", PaperName::A4},
+    {"letter", PaperName::Letter},
+}};
+
 } // namespace
 
-plot::Paper paperOfLocaleName(std::string_view name) {
+void addPaperOption(CLI::App& command, std::optional<PaperName>& paper, const std::string& help) {
+    takeChoices(command.add_option("--paper", paper, help), papers, WordCase::Ignored);
+}
+
+PaperName paperOf(const std::optional<PaperName>& given) {
+    return given ? *given : localePaper();
+}
+
+PaperName paperOfLocaleName(std::string_view name) {
     // language_TERRITORY.codeset@modifier
     const auto underscore = name.find('_');
     if (underscore == std::string_view::npos) {
-        return plot::Paper::A4;
+        return PaperName::A4;
     }
     const std::string_view rest = name.substr(underscore + 1);
     const std::string_view territory = rest.substr(0, rest.find_first_of(".@"));
     for (const std::string_view letter : letterTerritories) {
         if (territory == letter) {
-            return plot::Paper::Letter;
+            return PaperName::Letter;
         }
     }
-    return plot::Paper::A4;
+    return PaperName::A4;
 }
 
-plot::Paper localePaper() {
+PaperName localePaper() {
 #ifdef _NL_PAPER_HEIGHT
     // Read through a locale of its own: the process's locale stays as it is.
     if (const locale_t paper = ::newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr))) {
@@ -53,10 +68,10 @@ plot::Paper localePaper() {
         const unsigned int heightMm = height.word; // NOLINT: that union is glibc's interface
         ::freelocale(paper);
         if (heightMm == 279) {
-            return plot::Paper::Letter;
+            return PaperName::Letter;
         }
         if (heightMm == 297) {
-            return plot::Paper::A4;
+            return PaperName::A4;
         }
     }
 #endif

@@ -20,11 +20,6 @@ namespace kalm::cli {
 
 namespace {
 
-constexpr std::array<Choice<SheetPaper>, 2> papers{{
-    {"a4", SheetPaper::A4},
-    {"letter", SheetPaper::Letter},
-}};
-
 constexpr std::array<Choice<SheetFormat>, 3> formats{{
     {"pdf", SheetFormat::Pdf},
     {"svg", SheetFormat::Svg},
@@ -78,9 +73,7 @@ antenna::Outcome<SheetReading, Stop> readOptions(const SheetArguments& arguments
     if (!problems.empty()) {
         return antenna::failure(refused(problems));
     }
-    const bool letter = arguments.paper ? *arguments.paper == SheetPaper::Letter
-                                        : localePaper() == plot::Paper::Letter;
-    reading.options = {letter ? plot::Paper::Letter : plot::Paper::A4, arguments.defaults.units,
+    reading.options = {plotPaper(paperOf(arguments.paper)), arguments.defaults.units,
                        arguments.fraction, arguments.fullScaleTemplate};
     return reading;
 }
@@ -192,9 +185,8 @@ CLI::App* addSheetCommand(CLI::App& app, SheetArguments& arguments) {
                                               "Russian)"},
                       {DesignOption::Units, {}},
                       {DesignOption::Strict, {}}});
-    takeChoices(command->add_option("--paper", arguments.paper,
-                                    "Paper size (default: the locale's LC_PAPER, else a4)"),
-                papers, WordCase::Ignored);
+    addPaperOption(*command, arguments.paper,
+                   "Paper size (default: the locale's LC_PAPER, else a4)");
     command->add_option("--title", arguments.title, "Title (default: the design file's name)");
     command
         ->add_option("--fraction", arguments.fraction,

@@ -3,6 +3,7 @@
 // the command is there only to say so (no_pictures.cpp).
 
 #include "cli/design_options.h"
+#include "cli/paper_locale.h"
 #include "cli/stock_options.h"
 
 #include <CLI/CLI.hpp>
@@ -12,7 +13,6 @@
 
 namespace kalm::cli {
 
-enum class SheetPaper { A4, Letter };
 enum class SheetFormat { Pdf, Svg, Png };
 
 struct SheetArguments {
@@ -20,9 +20,9 @@ struct SheetArguments {
     std::string output;
     std::optional<SheetFormat> format; // absent: by the output's extension
     DesignOptions defaults;
-    std::optional<SheetPaper> paper; // absent: the locale's
-    std::string title;               // empty: the design file's name
-    int fraction = 0;                // inches as 16ths, 32nds or 64ths; 0: decimals
+    std::optional<PaperName> paper; // absent: the locale's
+    std::string title;              // empty: the design file's name
+    int fraction = 0;               // inches as 16ths, 32nds or 64ths; 0: decimals
     bool fullScaleTemplate = false;
     StockOptions stock;
 };
