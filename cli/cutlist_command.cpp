@@ -37,7 +37,7 @@ antenna::Outcome<Reading, Stop> readOptions(const CutListArguments& arguments) {
     if (!design) {
         return antenna::failure(design.error());
     }
-    Reading reading{std::move(*design), {}};
+    Reading reading{*design, {}};
     auto stock = stockRequest(arguments.stock, arguments.defaults.units);
     if (!stock) {
         return antenna::failure(refused(stock.error()));

@@ -51,7 +51,7 @@ antenna::Outcome<SheetReading, Stop> readOptions(const SheetArguments& arguments
     if (!design) {
         return antenna::failure(design.error());
     }
-    SheetReading reading{std::move(*design), {}, {}, {}};
+    SheetReading reading{*design, {}, {}, {}};
     Problems problems;
     reading.stock = problems.take(stockRequest(arguments.stock, arguments.defaults.units));
     if (!reading.design.defaults.boomLengthMm) {
