@@ -232,17 +232,8 @@ CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
     takeChoices(command->add_option("--format", arguments.format, "Output form"), formats,
                 WordCase::Exact)
         ->default_str(std::string(wordOf(formats, arguments.format)));
-    addDesignOptions(*command, arguments.defaults,
-                     {{DesignOption::Frequency, "Frequency of every element, MHz"},
-                      {DesignOption::Boom, "Boom diameter"},
-                      {DesignOption::BoomLength,
-                       "Boom length: a position then gives the distance to the nearer end"},
-                      {DesignOption::Way, "Mounting way of every element"},
-                      {DesignOption::Element, "Element diameter"},
-                      {DesignOption::Gap, "Gap of every element near the boom"},
-                      {DesignOption::Edition, {}},
-                      {DesignOption::Units, {}},
-                      {DesignOption::Strict, {}}});
+    addDesignFileOptions(*command, arguments.defaults,
+                         "Boom length: a position then gives the distance to the nearer end", {});
     addStockOptions(*command, arguments.stock);
     addAntennaPictureOption(*command, arguments.plot);
     return command;
@@ -251,8 +242,7 @@ CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
 int runCutListCommand(const CutListArguments& arguments) {
     const auto summary = makeCutList(arguments);
     if (!summary) {
-        std::fputs(summary.error().told.c_str(), stderr);
-        return summary.error().status;
+        return reported(summary.error());
     }
     if (arguments.format == antenna::OutputFormat::Csv) {
         std::fprintf(stderr, "kalm: %s", antenna::summaryLine(*summary).c_str());

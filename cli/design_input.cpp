@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace kalm::cli {
@@ -21,6 +22,25 @@ Stop refused(const Problems& problems) {
         stop.told += refused(message).told;
     }
     return stop;
+}
+
+int reported(const Stop& stop) {
+    std::fputs(stop.told.c_str(), stderr);
+    return stop.status;
+}
+
+void addDesignFileOptions(CLI::App& command, DesignOptions& options,
+                          std::string_view boomLengthHelp, std::string_view editionHelp) {
+    addDesignOptions(command, options,
+                     {{DesignOption::Frequency, "Frequency of every element, MHz"},
+                      {DesignOption::Boom, "Boom diameter"},
+                      {DesignOption::BoomLength, boomLengthHelp},
+                      {DesignOption::Way, "Mounting way of every element"},
+                      {DesignOption::Element, "Element diameter"},
+                      {DesignOption::Gap, "Gap of every element near the boom"},
+                      {DesignOption::Edition, editionHelp},
+                      {DesignOption::Units, {}},
+                      {DesignOption::Strict, {}}});
 }
 
 antenna::Outcome<antenna::DesignReading, Stop> designReadingOf(const DesignOptions& options) {

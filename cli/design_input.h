@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kalm::cli {
@@ -23,6 +24,14 @@ struct Stop {
 
 Stop refused(const std::string& message);
 Stop refused(const Problems& problems);
+
+// The stop's text on stderr; its status.
+int reported(const Stop& stop);
+
+// The design options of the commands that read a design file, in the order of their help;
+// the boom length's and the edition's help say what the command does with them.
+void addDesignFileOptions(CLI::App& command, DesignOptions& options,
+                          std::string_view boomLengthHelp, std::string_view editionHelp);
 
 // What the options say for every row, checked before the design is opened.
 antenna::Outcome<antenna::DesignReading, Stop> designReadingOf(const DesignOptions& options);

@@ -174,17 +174,8 @@ CLI::App* addSheetCommand(CLI::App& app, SheetArguments& arguments) {
                                     "The kind of file (default: by the name's extension); SVG "
                                     "and PNG write one file per page"),
                 formats, WordCase::Exact);
-    addDesignOptions(*command, arguments.defaults,
-                     {{DesignOption::Frequency, "Frequency of every element, MHz"},
-                      {DesignOption::Boom, "Boom diameter"},
-                      {DesignOption::BoomLength, "Boom length, for the drilling plan"},
-                      {DesignOption::Way, "Mounting way of every element"},
-                      {DesignOption::Element, "Element diameter"},
-                      {DesignOption::Gap, "Gap of every element near the boom"},
-                      {DesignOption::Edition, "Whose model, and the sheet's language (kalmir: "
-                                              "Russian)"},
-                      {DesignOption::Units, {}},
-                      {DesignOption::Strict, {}}});
+    addDesignFileOptions(*command, arguments.defaults, "Boom length, for the drilling plan",
+                         "Whose model, and the sheet's language (kalmir: Russian)");
     addPaperOption(*command, arguments.paper,
                    "Paper size (default: the locale's LC_PAPER, else a4)");
     command->add_option("--title", arguments.title, "Title (default: the design file's name)");
@@ -201,8 +192,7 @@ CLI::App* addSheetCommand(CLI::App& app, SheetArguments& arguments) {
 int runSheetCommand(const SheetArguments& arguments) {
     const auto status = makeSheet(arguments);
     if (!status) {
-        std::fputs(status.error().told.c_str(), stderr);
-        return status.error().status;
+        return reported(status.error());
     }
     return *status;
 }
