@@ -80,7 +80,7 @@ env -i PATH=/usr/bin:/bin "$root/usr/bin/kalm" cutlist "$doc/examples/yagi-144-1
 cmp -s "$scratch/yagi.out" "$doc/examples/yagi-144-12el.expected.txt" \
     || fail "kalm cutlist on the installed example differs from the cut list beside it"
 # The installed kalm draws through the picture program it hands the sheet to.
-env -i PATH=/usr/bin:/bin "$root/usr/bin/kalm" sheet "$doc/examples/yagi-144-12el.csv" \
+env -i PATH=/usr/bin:/bin ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} "$root/usr/bin/kalm" sheet "$doc/examples/yagi-144-12el.csv" \
     --freq 144.3 --boom 20 --boom-length 5500 --way bonded -o "$scratch/sheet.pdf" \
     || fail "kalm sheet on the installed example ended with status $?"
 [ "$(head -c 5 "$scratch/sheet.pdf")" = "%PDF-" ] || fail "kalm sheet wrote no PDF"
