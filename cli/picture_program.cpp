@@ -19,19 +19,15 @@ bool drawsNothing(int argc, char** argv) {
         return false;
     }
     const std::string_view command = argv[1];
-    if (command == "element") {
-        return true;
-    }
-    if (command != "cutlist") {
-        return false;
-    }
+    // The cut list's help lists --plot, which only the picture program has.
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--plot" || argument.starts_with("--plot=")) {
+        if (argument == "--help" || argument == "-h" ||
+            (command == "cutlist" && (argument == "--plot" || argument.starts_with("--plot=")))) {
             return false;
         }
     }
-    return true;
+    return command == "element" || command == "cutlist";
 }
 
 // This program's folder, from the kernel's link to it.

@@ -30,6 +30,10 @@ for kind in svg:'<?xml' png:$'\x89PNG' pdf:'%PDF-'; do
 done
 [ -z "$(ls -A | grep -vE '^(curves|antenna)\.(svg|png|pdf)$')" ] || fail "files left: $(ls -A)"
 
+# kalm itself loads no Cairo (the build checks its libraries): the help of the cut list, which
+# lists --plot, comes from the picture program it hands over to.
+"$kalm" cutlist --help | grep -q -- '--plot FILE' || fail "kalm cutlist --help lists no --plot"
+
 # A PDF is a page of the paper, given or the locale's, turned to the landscape drawing.
 while IFS='|' read -r environment size command; do
     read -ra argv <<<"$command"
