@@ -2,23 +2,27 @@
 
 #include "antenna/atomic_file.h"
 #include "antenna/design_reader.h"
-#include "cli/design_input.h"
+#include "antenna/text_encoding.h"
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
+#include "cli/output_files.h"
 #include "cli/pictures.h"
 #include "cli/problem.h"
+#include "cli/stock_options.h"
 
 #include <fmt/format.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <new>
 
 namespace kalm::cli {
 
 namespace {
+
+using antenna::FilePointer;
 
 constexpr std::array<Choice<antenna::OutputFormat>, 3> formats{{
     {"table", antenna::OutputFormat::Table},
@@ -26,26 +30,87 @@ constexpr std::array<Choice<antenna::OutputFormat>, 3> formats{{
     {"json", antenna::OutputFormat::Json},
 }};
 
-// What the options say for every row, checked before the design is opened.
+enum class Delimiter { Comma, Semicolon, Tab };
+
+constexpr std::array<Choice<Delimiter>, 3> delimiters{{
+    {"comma", Delimiter::Comma},
+    {"semicolon", Delimiter::Semicolon},
+    {"tab", Delimiter::Tab},
+}};
+
+constexpr std::array<char, 3> delimiterChars{',', ';', '\t'};
+
+constexpr std::array<Choice<bool>, 2> decimalMarks{{
+    {"point", false},
+    {"comma", true},
+}};
+
+constexpr std::array<Choice<int>, 3> fractions{{
+    {"16", 16},
+    {"32", 32},
+    {"64", 64},
+}};
+
+// Why the cut list stops: the text for stderr and the exit status.
+struct Stop {
+    std::string told;
+    int status = exitBadInput;
+};
+
+Stop refused(const std::string& message) {
+    return {optionProblemLine(message)};
+}
+
+Stop refused(const Problems& problems) {
+    Stop stop;
+    for (const std::string& message : problems.messages()) {
+        stop.told += refused(message).told;
+    }
+    return stop;
+}
+
+// What the options say for every row, checked before the design is opened, and the rods of
+// the cutting plan.
 struct Reading {
     antenna::DesignReading design;
     std::optional<antenna::CuttingRequest> stock;
 };
 
-antenna::Outcome<Reading, Stop> readOptions(const CutListArguments& arguments) {
-    auto design = designReadingOf(arguments.defaults);
-    if (!design) {
-        return antenna::failure(design.error());
+antenna::Outcome<antenna::DesignReading, Stop> readDesignOptions(const CutListArguments& arguments) {
+    const DesignOptions& options = arguments.defaults;
+    const antenna::LengthUnit unit = options.units;
+    antenna::DesignReading reading;
+    reading.unit = unit;
+    reading.model = editionOf(options.edition).model;
+    antenna::DesignDefaults& defaults = reading.defaults;
+    Problems problems;
+    defaults.frequencyMHz = problems.take(givenNumber(frequencyOption, options.frequency, unit));
+    defaults.elementDiameterMm =
+        problems.take(givenNumber(elementOption, options.elementDiameter, unit));
+    defaults.boomDiameterMm = problems.take(givenNumber(boomOption, options.boomDiameter, unit));
+    defaults.gapMm = problems.take(givenNumber(gapOption, options.gap, unit));
+    defaults.boomLengthMm = problems.take(givenNumber(boomLengthOption, options.boomLength, unit));
+    defaults.way = options.way;
+    defaults.splitNames = arguments.split;
+    reading.encoding = arguments.encoding;
+    if (options.way && *options.way != kalm::Way::Near && !options.gap.empty()) {
+        problems.add(fmt::format("--gap is refused with --way {}: only an element near the boom "
+                                 "has a gap (expected no --gap)",
+                                 antenna::wordOf(*options.way)));
     }
-    Reading reading{*design, {}};
-    auto stock = stockRequest(arguments.stock, arguments.defaults.units);
-    if (!stock) {
-        return antenna::failure(refused(stock.error()));
+    if (arguments.fraction > 0 && unit != antenna::LengthUnit::Inch) {
+        problems.add(fmt::format("--fraction {} is refused with --units mm: fractions are of an "
+                                 "inch (expected --units in, or no --fraction)",
+                                 arguments.fraction));
     }
-    reading.stock = std::move(*stock);
-    if (reading.stock && arguments.format != antenna::OutputFormat::Json) {
-        return antenna::failure(refused("--stock: the cutting plan is written in the JSON form "
-                                        "only (expected --format json)"));
+    if (!arguments.encoding.empty()) {
+        if (const auto converter = antenna::converterFrom(arguments.encoding); !converter) {
+            problems.add("--encoding " + antenna::printable(arguments.encoding) + ": " +
+                         antenna::printable(converter.error()));
+        }
+    }
+    if (!problems.empty()) {
+        return antenna::failure(refused(problems));
     }
     if (!arguments.plot.empty()) {
         if (const auto named = checkAntennaPictureName(arguments.plot); !named) {
@@ -55,28 +120,61 @@ antenna::Outcome<Reading, Stop> readOptions(const CutListArguments& arguments) {
     return reading;
 }
 
-// Where the cut list goes while it is written: the temporary file of -o, or a scratch file
-// copied to stdout once the whole input has proved good.
+struct DesignFile {
+    FilePointer file;
+    std::string name; // in messages
+};
+
+antenna::Outcome<DesignFile, Stop> openDesign(const std::string& path) {
+    const bool fromStdin = path == "-";
+    // Closed, its number is held by a file that cannot be read (see holdClosedStandardStreams).
+    if (fromStdin && antenna::standardInputClosed()) {
+        return antenna::failure(Stop{"<stdin>: error: standard input is closed\n"});
+    }
+    DesignFile design{FilePointer(fromStdin ? stdin : std::fopen(path.c_str(), "rb"),
+                                  fromStdin ? [](std::FILE*) { return 0; } : std::fclose),
+                      fromStdin ? "<stdin>" : antenna::printable(path)};
+    if (!design.file) {
+        return antenna::failure(Stop{fmt::format("{}: error: cannot open the design file: {}\n",
+                                                 design.name, std::strerror(errno))});
+    }
+    return design;
+}
+
+// Where the cut list goes while it is written: the file of -o, or a scratch file copied to
+// stdout once the whole input has proved good.
 struct Destination {
-    std::unique_ptr<antenna::AtomicOutputFile> file;
-    FilePointer scratch{nullptr, std::fclose};
+    PendingFile file;
+    antenna::FilePointer scratch{nullptr, std::fclose};
 
     std::FILE* stream() const { return file ? file->stream() : scratch.get(); }
 };
 
-// -o onto the design file itself would replace the design by its cut list.
-bool isTheDesign(const CutListArguments& arguments) {
-    std::error_code error;
-    return !arguments.output.empty() && arguments.design != "-" &&
-           std::filesystem::equivalent(arguments.design, arguments.output, error);
+// Neither -o nor --plot may replace the design, nor write where the other writes.
+antenna::Outcome<void, Stop> checkTargets(const CutListArguments& arguments,
+                                          const DesignFile& design) {
+    const std::string output = "-o " + antenna::printable(arguments.output);
+    const std::string plot = "--plot \"" + antenna::printable(arguments.plot) + "\"";
+    const bool toFile = !arguments.output.empty();
+    const bool drawn = !arguments.plot.empty();
+    for (const auto& checked : {
+             toFile ? checkNotTheDesign(output, arguments.output, design.file.get(), "cut list")
+                    : antenna::Outcome<void>(),
+             drawn ? checkNotTheDesign(plot, arguments.plot, design.file.get(), "picture")
+                   : antenna::Outcome<void>(),
+             drawn
+                 ? checkNotTheSame(plot, arguments.plot, toFile ? arguments.output : "/dev/stdout",
+                                   toFile ? "the file of -o" : "stdout, where the cut list goes")
+                 : antenna::Outcome<void>(),
+         }) {
+        if (!checked) {
+            return antenna::failure(refused(checked.error()));
+        }
+    }
+    return {};
 }
 
 antenna::Outcome<Destination, Stop> openDestination(const CutListArguments& arguments) {
-    if (isTheDesign(arguments)) {
-        return antenna::failure(refused(
-            fmt::format("-o {}: is the design file itself (expected another file for the cut list)",
-                        antenna::printable(arguments.output))));
-    }
     Destination destination;
     if (!arguments.output.empty()) {
         auto file = antenna::AtomicOutputFile::create(arguments.output);
@@ -87,12 +185,21 @@ antenna::Outcome<Destination, Stop> openDestination(const CutListArguments& argu
         destination.file = std::move(*file);
         return destination;
     }
-    destination.scratch.reset(std::tmpfile());
-    if (!destination.scratch) {
-        return antenna::failure(refused(
-            fmt::format("cannot make a scratch file for the cut list: {}", std::strerror(errno))));
+    auto scratch = antenna::openScratchFile();
+    if (!scratch) {
+        return antenna::failure(refused("the cut list has no scratch file: " + scratch.error()));
     }
+    destination.scratch = std::move(*scratch);
     return destination;
+}
+
+int statusOf(const std::vector<antenna::InputProblem>& problems) {
+    for (const antenna::InputProblem& problem : problems) {
+        if (!problem.fault) {
+            return exitBadInput;
+        }
+    }
+    return exitFault;
 }
 
 struct Written {
@@ -101,38 +208,54 @@ struct Written {
 };
 
 // Every row read, computed and written as it comes; the input's problems stop it.
-antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const Reading& reading,
-                                             Destination& destination,
-                                             const CutListArguments& arguments,
-                                             const antenna::Presentation& shown) {
-    antenna::CutListWriter writer(destination.stream(), arguments.format, shown, [&destination] {
+antenna::Outcome<Written, Stop>
+writeCutList(DesignFile& design, const Reading& options, Destination& destination,
+             const CutListArguments& arguments, const antenna::Presentation& shown) {
+    const antenna::DesignReading& reading = options.design;
+    antenna::CutListForm form;
+    form.format = arguments.format;
+    form.delimiter = arguments.delimiter;
+    form.decimalComma = arguments.decimalComma;
+    form.inchFraction = arguments.fraction;
+    form.boomLengthMm = reading.defaults.boomLengthMm;
+    antenna::CutListWriter writer(destination.stream(), form, shown, [&destination] {
         if (destination.file) {
             destination.file->startWriteBack();
         }
     });
     Written written;
-    const bool keepRows = !arguments.plot.empty() || reading.stock;
-    const auto problems = antenna::readCutList(design.file.get(), design.name, reading.design,
-                                               [&](const antenna::CutListRow& row) {
-                                                   writer.add(row);
-                                                   if (keepRows) {
-                                                       written.rows.push_back(row);
-                                                   }
-                                               });
+    const bool keepRows = !arguments.plot.empty() || options.stock;
+    std::vector<antenna::InputProblem> problems;
+    try {
+        problems = antenna::readCutList(
+            design.file.get(), design.name, reading,
+            [&](const antenna::CutListRow& row) {
+                writer.add(row);
+                if (keepRows) {
+                    written.rows.push_back(row);
+                }
+            },
+            [&writer](const antenna::DesignLayout& layout) { writer.setLayout(layout); });
+    } catch (const std::bad_alloc&) {
+        return antenna::failure(refused("out of memory reading " + design.name));
+    }
     if (!problems.empty()) {
-        return antenna::failure(stopFor(problems));
+        Stop stop{{}, statusOf(problems)};
+        for (const antenna::InputProblem& problem : problems) {
+            stop.told += antenna::problemText(problem) + "\n";
+        }
+        return antenna::failure(std::move(stop));
     }
     nlohmann::ordered_json members = nlohmann::ordered_json::object();
-    if (reading.stock) {
-        const auto plan = planRows(*reading.stock, written.rows);
+    if (options.stock) {
+        const auto plan = planRows(*options.stock, written.rows);
         if (!plan) {
             return antenna::failure(refused(plan.error()));
         }
-        members["cutting_plan"] = antenna::cuttingPlanJson(*plan, reading.design.unit);
+        members["cutting_plan"] = antenna::cuttingPlanJson(*plan, reading.unit);
     }
-    if (!writer.finish(members)) {
-        return antenna::failure(
-            refused(fmt::format("the cut list could not be written: {}", std::strerror(errno))));
+    if (const auto finished = writer.finish(members); !finished) {
+        return antenna::failure(refused("the cut list could not be written: " + finished.error()));
     }
     written.summary = writer.summary();
     return written;
@@ -170,19 +293,39 @@ antenna::Outcome<void, Stop> deliver(Destination& destination, const std::string
     return {};
 }
 
-// The antenna into the picture file of --plot, when there is one.
-antenna::Outcome<void, Stop> draw(const std::string& path, std::vector<antenna::CutListRow> rows,
-                                  const antenna::DesignReading& reading, const std::string& source,
-                                  const antenna::Presentation& shown) {
-    if (path.empty()) {
-        return {};
+// The antenna drawn into the file of --plot, not yet in place; none without --plot.
+antenna::Outcome<Reading, Stop> readOptions(const CutListArguments& arguments) {
+    auto design = readDesignOptions(arguments);
+    if (!design) {
+        return antenna::failure(design.error());
     }
-    const auto drawn =
-        writeAntennaPicture(path, {std::move(rows), reading.defaults.boomLengthMm, source}, shown);
+    Reading reading{*design, {}};
+    auto stock = stockRequest(arguments.stock, arguments.defaults.units);
+    if (!stock) {
+        return antenna::failure(refused(stock.error()));
+    }
+    reading.stock = std::move(*stock);
+    if (reading.stock && arguments.format != antenna::OutputFormat::Json) {
+        return antenna::failure(refused("--stock: the cutting plan is written in the JSON form "
+                                        "only (expected --format json)"));
+    }
+    return reading;
+}
+
+antenna::Outcome<PendingFile, Stop> draw(const std::string& path,
+                                         std::vector<antenna::CutListRow> rows,
+                                         const antenna::DesignReading& reading,
+                                         const std::string& source,
+                                         const antenna::Presentation& shown) {
+    if (path.empty()) {
+        return PendingFile();
+    }
+    auto drawn = pendingAntennaPicture(
+        path, {std::move(rows), reading.defaults.boomLengthMm, source}, shown);
     if (!drawn) {
         return antenna::failure(refused(drawn.error()));
     }
-    return {};
+    return std::move(*drawn);
 }
 
 antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArguments& arguments) {
@@ -193,6 +336,9 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
     auto design = openDesign(arguments.design);
     if (!design) {
         return antenna::failure(design.error());
+    }
+    if (const auto checked = checkTargets(arguments, *design); !checked) {
+        return antenna::failure(checked.error());
     }
     auto destination = openDestination(arguments);
     if (!destination) {
@@ -205,14 +351,20 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
     if (!written) {
         return antenna::failure(written.error());
     }
-    // The picture before the cut list: when it cannot be written, neither is the cut list.
-    if (const auto drawn =
-            draw(arguments.plot, std::move(written->rows), reading->design, design->name, shown);
-        !drawn) {
-        return antenna::failure(drawn.error());
+    // The picture is drawn before the cut list is put in place, and put in place after it:
+    // when either cannot be written, the picture is not.
+    auto picture =
+        draw(arguments.plot, std::move(written->rows), reading->design, design->name, shown);
+    if (!picture) {
+        return antenna::failure(picture.error());
     }
     if (const auto delivered = deliver(*destination, arguments.output); !delivered) {
         return antenna::failure(delivered.error());
+    }
+    if (*picture) {
+        if (const auto committed = commitFile("--plot", arguments.plot, **picture); !committed) {
+            return antenna::failure(refused(committed.error()));
+        }
     }
     return written->summary;
 }
@@ -228,12 +380,47 @@ CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
     command
         ->add_option("-o,--output", arguments.output,
                      "Write the cut list to this file, whole or not at all")
-        ->type_name("OUT");
+        ->type_name("OUT")
+        ->check(fileNameCheck());
     takeChoices(command->add_option("--format", arguments.format, "Output form"), formats,
                 WordCase::Exact)
         ->default_str(std::string(wordOf(formats, arguments.format)));
-    addDesignFileOptions(*command, arguments.defaults,
-                         "Boom length: a position then gives the distance to the nearer end", {});
+    addDesignOptions(
+        *command, arguments.defaults,
+        {{DesignOption::Frequency, "Frequency of every element, MHz"},
+         {DesignOption::Boom, "Boom diameter"},
+         {DesignOption::BoomLength, "Boom length, for a column position, center or spacing"},
+         {DesignOption::Way, "Mounting way of every element"},
+         {DesignOption::Element, "Element diameter"},
+         {DesignOption::Gap, "Gap of every element near the boom"},
+         {DesignOption::Edition, {}},
+         {DesignOption::Units, {}},
+         {DesignOption::Strict, {}}});
+    command
+        ->add_option("--encoding", arguments.encoding,
+                     "The design file's encoding, converted to UTF-8 first (any iconv name)")
+        ->type_name("NAME");
+    takeChoices(command->add_option_function<Delimiter>(
+                    "--delimiter",
+                    [&arguments](const Delimiter& d) {
+                        arguments.delimiter = delimiterChars.at(static_cast<std::size_t>(d));
+                    },
+                    "Delimiter of the CSV form (default: the design's)"),
+                delimiters, WordCase::Exact);
+    takeChoices(command->add_option_function<bool>(
+                    "--decimal",
+                    [&arguments](const bool& comma) { arguments.decimalComma = comma; },
+                    "Decimal mark of the CSV form (default: a comma after ; or tabs)"),
+                decimalMarks, WordCase::Exact);
+    command
+        ->add_option("--split", arguments.split,
+                     "Elements cut as two halves, by name, for a design without a column split")
+        ->delimiter(',')
+        ->type_name("NAME[,NAME...]");
+    takeChoices(command->add_option("--fraction", arguments.fraction,
+                                    "With --units in, the table's cut lengths also as fractions "
+                                    "of an inch"),
+                fractions, WordCase::Exact);
     addStockOptions(*command, arguments.stock);
     addAntennaPictureOption(*command, arguments.plot);
     return command;
@@ -242,7 +429,8 @@ CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
 int runCutListCommand(const CutListArguments& arguments) {
     const auto summary = makeCutList(arguments);
     if (!summary) {
-        return reported(summary.error());
+        std::fputs(summary.error().told.c_str(), stderr);
+        return summary.error().status;
     }
     if (arguments.format == antenna::OutputFormat::Csv) {
         std::fprintf(stderr, "kalm: %s", antenna::summaryLine(*summary).c_str());

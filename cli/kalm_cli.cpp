@@ -1,5 +1,6 @@
 #include "cli/kalm_cli.h"
 
+#include "antenna/atomic_file.h"
 #include "antenna/editions.h"
 #include "antenna/quantity_text.h"
 #include "cli/cutlist_command.h"
@@ -10,7 +11,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
 
 namespace kalm::cli {
 
@@ -20,10 +25,10 @@ constexpr const char* statusFooter =
     "Exit status: 0 computed; 1 computed, but an input lies outside its interval and --strict "
     "was given; 2 a usage or input error; 3 an arithmetic fault.";
 
-} // namespace
+// As kalmen and kalmir end when their help cannot be written.
+constexpr int helpNotWritten = 1;
 
-int runKalm(int argc, char** argv) {
-    handOverPictures(argc, argv);
+int runCommand(int argc, char** argv) {
     CLI::App app{"kalm: how much longer each half-wave element must be on a metal boom", "kalm"};
     app.footer(statusFooter);
     // The same options on every platform: on Windows CLI11 would also take /x for an option, and
@@ -48,7 +53,14 @@ int runKalm(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-            return app.exit(error);
+            app.exit(error);
+            // --help or --version: a text that does not reach stdout is a failure.
+            if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+                std::fprintf(stderr, "kalm: error: stdout could not be written: %s\n",
+                             std::strerror(errno));
+                return helpNotWritten;
+            }
+            return exitComputed;
         }
         // The message may quote an argument: its control characters are not sent as such.
         std::fprintf(stderr, "kalm: error: %s\nRun \"kalm --help\" for the usage.\n",
@@ -66,6 +78,23 @@ int runKalm(int argc, char** argv) {
     }
     if (sheetCommand->parsed()) {
         return runSheetCommand(sheet);
+    }
+    return exitBadInput;
+}
+
+} // namespace
+
+int runKalm(int argc, char** argv) {
+    handOverPictures(argc, argv);
+    antenna::holdClosedStandardStreams();
+    // One line and status 2 for what no command foresaw; the unwinding removes every
+    // temporary file on its way.
+    try {
+        return runCommand(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("kalm: error: out of memory\n", stderr);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kalm: error: %s\n", antenna::printable(error.what()).c_str());
     }
     return exitBadInput;
 }

@@ -11,23 +11,6 @@
 
 namespace kalm::cli {
 
-antenna::Outcome<void> writeWholeFile(const std::string& option, const std::string& path,
-                                      const std::string& bytes) {
-    const std::string named = fmt::format("{} \"{}\"", option, antenna::printable(path));
-    auto file = antenna::AtomicOutputFile::create(path);
-    if (!file) {
-        return antenna::failure(fmt::format("{}: {}", named, file.error()));
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), (*file)->stream()) != bytes.size()) {
-        return antenna::failure(named + ": the file could not be written");
-    }
-    const auto committed = (*file)->commit();
-    if (!committed) {
-        return antenna::failure(fmt::format("{}: {}", named, committed.error()));
-    }
-    return {};
-}
-
 plot::RenderedPicture renderOnPaper(plot::PictureFormat format, plot::PictureSize size,
                                     const plot::Drawing& draw, plot::Paper paper) {
     if (format != plot::PictureFormat::Pdf || size.width <= 0 || size.height <= 0) {
@@ -48,15 +31,15 @@ plot::RenderedPicture renderOnPaper(plot::PictureFormat format, plot::PictureSiz
     });
 }
 
-antenna::Outcome<void> writePictureFile(const std::string& option, const std::string& path,
-                                        plot::PictureFormat format, plot::PictureSize size,
-                                        const plot::Drawing& draw, plot::Paper paper) {
+antenna::Outcome<PendingFile> pendingPictureFile(const std::string& option, const std::string& path,
+                                                 plot::PictureFormat format, plot::PictureSize size,
+                                                 const plot::Drawing& draw, plot::Paper paper) {
     const plot::RenderedPicture picture = renderOnPaper(format, size, draw, paper);
     if (!picture.error.empty()) {
         return antenna::failure(fmt::format("{} \"{}\": the picture could not be drawn: {}", option,
                                             antenna::printable(path), picture.error));
     }
-    return writeWholeFile(option, path, picture.bytes);
+    return pendingFileWith(option, path, picture.bytes);
 }
 
 std::string notAPictureName(const std::string& option, const std::string& path) {

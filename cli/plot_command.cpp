@@ -2,6 +2,7 @@
 
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
+#include "cli/output_files.h"
 #include "cli/paper_locale.h"
 #include "cli/picture_file.h"
 #include "cli/problem.h"
@@ -13,7 +14,9 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace kalm::cli {
@@ -98,7 +101,8 @@ int writeOut(const PlotArguments& arguments, const std::string& bytes) {
     if (arguments.output.empty() || arguments.output == "-") {
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
             std::fflush(stdout) != 0) {
-            reportOptionProblem("the output could not be written");
+            reportOptionProblem(std::string("the output could not be written: ") +
+                                std::strerror(errno));
             return exitBadInput;
         }
         return exitComputed;
@@ -138,7 +142,8 @@ CLI::App* addPlotCommand(CLI::App& app, PlotArguments& arguments) {
     command
         ->add_option("-o,--output", arguments.output,
                      "The picture: FILE.svg, FILE.png or FILE.pdf (CSV: a file, or stdout)")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(fileNameCheck());
     takeChoices(command->add_option("--format", arguments.format,
                                     "A picture, or the sampled points as CSV"),
                 formats, WordCase::Exact)

@@ -81,7 +81,7 @@ kalm: error: --fraction is for inches (expected --units in with it)|sheet YAGI -
 kalm: error: --stock "": the stock length is not a number (expected a number such as 4.5 or 1.2E-3 (a point, not a comma; at most 18 digits))|sheet YAGI -o existing.pdf --stock 2000,
 kalm: error: --stock: piece REF (1032.9507 mm) is longer than every stock length (the longest is 900 mm)|sheet YAGI -o existing.pdf --stock 900
 kalm: error: --paper: b5 not in {a4,letter}|sheet YAGI -o existing.pdf --paper b5
-kalm: error: -o pages-2.svg: cannot open it for writing: Is a directory|sheet YAGI -o pages.svg
+kalm: error: -o pages-2.svg: cannot write it: Is a directory|sheet YAGI -o pages.svg
 kalm: error: -o missing/new.pdf: cannot create a temporary file beside it: No such file or directory|sheet YAGI -o missing/new.pdf
 ends.csv: error: element A has no position along the boom (expected a position column for the sheet's drilling plan)|sheet ends.csv -o existing.pdf --freq 144 --boom 20 --boom-length 900 --way bonded
 TABLE
