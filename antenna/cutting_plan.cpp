@@ -167,7 +167,12 @@ Json jsonLength(float valueMm, LengthUnit unit) {
 } // namespace
 
 std::vector<Piece> piecesOf(const CutListRow& row) {
-    return {{row.element.name, row.cutLengthMm, row.element.design.elementDiameterMm}};
+    const float diameter = row.element.design.elementDiameterMm;
+    if (row.halfCutLengthMm) {
+        return {{row.element.name + " (1/2)", *row.halfCutLengthMm, diameter},
+                {row.element.name + " (2/2)", *row.halfCutLengthMm, diameter}};
+    }
+    return {{row.element.name, row.cutLengthMm, diameter}};
 }
 
 Outcome<CuttingPlan> planCutting(const CuttingRequest& request) {

@@ -21,7 +21,8 @@ struct Piece {
     float diameterMm = 0;
 };
 
-// What a cut-list row is cut as: the whole element, at its cut length and diameter.
+// What a cut-list row is cut as: the whole element at its cut length, or a split element's two
+// halves at their half length ("DE (1/2)", "DE (2/2)").
 std::vector<Piece> piecesOf(const CutListRow& row);
 
 struct CuttingRequest {

@@ -52,6 +52,7 @@ antenna::Outcome<SheetReading, Stop> readOptions(const SheetArguments& arguments
         return antenna::failure(design.error());
     }
     SheetReading reading{*design, {}, {}, {}};
+    reading.design.defaults.splitNames = arguments.split;
     Problems problems;
     reading.stock = problems.take(stockRequest(arguments.stock, arguments.defaults.units));
     if (!reading.design.defaults.boomLengthMm) {
@@ -185,6 +186,11 @@ CLI::App* addSheetCommand(CLI::App& app, SheetArguments& arguments) {
         ->check(CLI::IsMember({16, 32, 64}));
     command->add_flag("--template", arguments.fullScaleTemplate,
                       "Add the boom's drilling template at full scale, tiled over pages");
+    command
+        ->add_option("--split", arguments.split,
+                     "Elements cut as two halves, by name, for a design without a column split")
+        ->delimiter(',')
+        ->type_name("NAME[,NAME...]");
     addStockOptions(*command, arguments.stock);
     return command;
 }

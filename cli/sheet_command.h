@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kalm::cli {
 
@@ -25,6 +26,7 @@ struct SheetArguments {
     int fraction = 0;               // inches as 16ths, 32nds or 64ths; 0: decimals
     bool fullScaleTemplate = false;
     StockOptions stock;
+    std::vector<std::string> split; // the elements cut as two halves
 };
 
 CLI::App* addSheetCommand(CLI::App& app, SheetArguments& arguments);

@@ -13,7 +13,9 @@ SheetElement sheetElementOf(const antenna::CutListRow& row, const antenna::Prese
         row.correction.lengtheningMm,
         row.correction.lengtheningPercent,
         antenna::shownLength({}, row.cutLengthMm, shown),
-        std::nullopt,
+        row.halfCutLengthMm
+            ? std::optional<std::string>(antenna::shownLength({}, *row.halfCutLengthMm, shown))
+            : std::nullopt,
         row.element.positionMm ? *row.element.positionMm + design.elementDiameterMm / 2 : 0,
         row.correction.endDistanceUsedMm,
         row.correction.endDistanceCapped,

@@ -57,6 +57,18 @@ while IFS='|' read -r paper environment size edition of; do
         && [ "$(head -1 <<<"$numbers")" = "1 $of $count" ] || fail "$name: template pages: $numbers"
 done <<<"$cases"
 
+# A split element: its half length beside its cut length, and its two halves on the rods.
+split=(--split DE --stock 2000)
+"$kalm" sheet "${yagi[@]}" "${split[@]}" -o split.pdf || fail "split: $?"
+row=$("$kalm" cutlist "${yagi[@]}" --split DE --format csv 2>/dev/null | grep '^DE,')
+cut=$(cut -d, -f15 <<<"$row")
+half=$(cut -d, -f19 <<<"$row")
+text=$(pdftotext -layout split.pdf -)
+grep -qE "^DE +.* $cut +$half " <<<"$text" || fail "split: no row DE ... $cut $half"
+[ "$(grep -oE "DE \([12]/2\) $half" <<<"$text" | sort -u | wc -l)" -eq 2 ] \
+    || fail "split: the halves are not on the rods at $half"
+rm split.pdf
+
 # SVG and PNG, by the name or by --format: one file per page, as many as the PDF has pages.
 "$kalm" sheet "${yagi[@]}" --paper a4 -o sheet.pdf || fail "pdf: $?"
 pages=$(pdfinfo sheet.pdf | sed -n 's/^Pages: *//p')
