@@ -3,6 +3,7 @@
 #include "antenna/atomic_file.h"
 #include "antenna/design_reader.h"
 #include "antenna/text_encoding.h"
+#include "cli/design_input.h"
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
 #include "cli/output_files.h"
@@ -51,24 +52,6 @@ constexpr std::array<Choice<int>, 3> fractions{{
     {"64", 64},
 }};
 
-// Why the cut list stops: the text for stderr and the exit status.
-struct Stop {
-    std::string told;
-    int status = exitBadInput;
-};
-
-Stop refused(const std::string& message) {
-    return {optionProblemLine(message)};
-}
-
-Stop refused(const Problems& problems) {
-    Stop stop;
-    for (const std::string& message : problems.messages()) {
-        stop.told += refused(message).told;
-    }
-    return stop;
-}
-
 // What the options say for every row, checked before the design is opened, and the rods of
 // the cutting plan.
 struct Reading {
@@ -76,28 +59,13 @@ struct Reading {
     std::optional<antenna::CuttingRequest> stock;
 };
 
-antenna::Outcome<antenna::DesignReading, Stop> readDesignOptions(const CutListArguments& arguments) {
-    const DesignOptions& options = arguments.defaults;
-    const antenna::LengthUnit unit = options.units;
-    antenna::DesignReading reading;
-    reading.unit = unit;
-    reading.model = editionOf(options.edition).model;
-    antenna::DesignDefaults& defaults = reading.defaults;
+antenna::Outcome<antenna::DesignReading, Stop>
+readDesignOptions(const CutListArguments& arguments) {
     Problems problems;
-    defaults.frequencyMHz = problems.take(givenNumber(frequencyOption, options.frequency, unit));
-    defaults.elementDiameterMm =
-        problems.take(givenNumber(elementOption, options.elementDiameter, unit));
-    defaults.boomDiameterMm = problems.take(givenNumber(boomOption, options.boomDiameter, unit));
-    defaults.gapMm = problems.take(givenNumber(gapOption, options.gap, unit));
-    defaults.boomLengthMm = problems.take(givenNumber(boomLengthOption, options.boomLength, unit));
-    defaults.way = options.way;
-    defaults.splitNames = arguments.split;
+    antenna::DesignReading reading = designReadingOf(arguments.defaults, problems);
+    const antenna::LengthUnit unit = arguments.defaults.units;
+    reading.defaults.splitNames = arguments.split;
     reading.encoding = arguments.encoding;
-    if (options.way && *options.way != kalm::Way::Near && !options.gap.empty()) {
-        problems.add(fmt::format("--gap is refused with --way {}: only an element near the boom "
-                                 "has a gap (expected no --gap)",
-                                 antenna::wordOf(*options.way)));
-    }
     if (arguments.fraction > 0 && unit != antenna::LengthUnit::Inch) {
         problems.add(fmt::format("--fraction {} is refused with --units mm: fractions are of an "
                                  "inch (expected --units in, or no --fraction)",
@@ -118,27 +86,6 @@ antenna::Outcome<antenna::DesignReading, Stop> readDesignOptions(const CutListAr
         }
     }
     return reading;
-}
-
-struct DesignFile {
-    FilePointer file;
-    std::string name; // in messages
-};
-
-antenna::Outcome<DesignFile, Stop> openDesign(const std::string& path) {
-    const bool fromStdin = path == "-";
-    // Closed, its number is held by a file that cannot be read (see holdClosedStandardStreams).
-    if (fromStdin && antenna::standardInputClosed()) {
-        return antenna::failure(Stop{"<stdin>: error: standard input is closed\n"});
-    }
-    DesignFile design{FilePointer(fromStdin ? stdin : std::fopen(path.c_str(), "rb"),
-                                  fromStdin ? [](std::FILE*) { return 0; } : std::fclose),
-                      fromStdin ? "<stdin>" : antenna::printable(path)};
-    if (!design.file) {
-        return antenna::failure(Stop{fmt::format("{}: error: cannot open the design file: {}\n",
-                                                 design.name, std::strerror(errno))});
-    }
-    return design;
 }
 
 // Where the cut list goes while it is written: the file of -o, or a scratch file copied to
@@ -193,24 +140,16 @@ antenna::Outcome<Destination, Stop> openDestination(const CutListArguments& argu
     return destination;
 }
 
-int statusOf(const std::vector<antenna::InputProblem>& problems) {
-    for (const antenna::InputProblem& problem : problems) {
-        if (!problem.fault) {
-            return exitBadInput;
-        }
-    }
-    return exitFault;
-}
-
 struct Written {
     antenna::CutListSummary summary;
     std::vector<antenna::CutListRow> rows; // kept only for a picture
 };
 
 // Every row read, computed and written as it comes; the input's problems stop it.
-antenna::Outcome<Written, Stop>
-writeCutList(DesignFile& design, const Reading& options, Destination& destination,
-             const CutListArguments& arguments, const antenna::Presentation& shown) {
+antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const Reading& options,
+                                             Destination& destination,
+                                             const CutListArguments& arguments,
+                                             const antenna::Presentation& shown) {
     const antenna::DesignReading& reading = options.design;
     antenna::CutListForm form;
     form.format = arguments.format;
@@ -240,11 +179,7 @@ writeCutList(DesignFile& design, const Reading& options, Destination& destinatio
         return antenna::failure(refused("out of memory reading " + design.name));
     }
     if (!problems.empty()) {
-        Stop stop{{}, statusOf(problems)};
-        for (const antenna::InputProblem& problem : problems) {
-            stop.told += antenna::problemText(problem) + "\n";
-        }
-        return antenna::failure(std::move(stop));
+        return antenna::failure(stopFor(problems));
     }
     nlohmann::ordered_json members = nlohmann::ordered_json::object();
     if (options.stock) {

@@ -43,13 +43,12 @@ void addDesignFileOptions(CLI::App& command, DesignOptions& options,
                       {DesignOption::Strict, {}}});
 }
 
-antenna::Outcome<antenna::DesignReading, Stop> designReadingOf(const DesignOptions& options) {
+antenna::DesignReading designReadingOf(const DesignOptions& options, Problems& problems) {
     const antenna::LengthUnit unit = options.units;
     antenna::DesignReading reading;
     reading.unit = unit;
     reading.model = editionOf(options.edition).model;
     antenna::DesignDefaults& defaults = reading.defaults;
-    Problems problems;
     defaults.frequencyMHz = problems.take(givenNumber(frequencyOption, options.frequency, unit));
     defaults.elementDiameterMm =
         problems.take(givenNumber(elementOption, options.elementDiameter, unit));
@@ -62,16 +61,17 @@ antenna::Outcome<antenna::DesignReading, Stop> designReadingOf(const DesignOptio
                                  "has a gap (expected no --gap)",
                                  antenna::wordOf(*options.way)));
     }
-    if (!problems.empty()) {
-        return antenna::failure(refused(problems));
-    }
     return reading;
 }
 
 antenna::Outcome<DesignFile, Stop> openDesign(const std::string& path) {
     const bool fromStdin = path == "-";
-    DesignFile design{FilePointer(fromStdin ? stdin : std::fopen(path.c_str(), "rb"),
-                                  fromStdin ? [](std::FILE*) { return 0; } : std::fclose),
+    // Closed, its number is held by a file that cannot be read (see holdClosedStandardStreams).
+    if (fromStdin && antenna::standardInputClosed()) {
+        return antenna::failure(Stop{"<stdin>: error: standard input is closed\n"});
+    }
+    DesignFile design{antenna::FilePointer(fromStdin ? stdin : std::fopen(path.c_str(), "rb"),
+                                           fromStdin ? [](std::FILE*) { return 0; } : std::fclose),
                       fromStdin ? "<stdin>" : antenna::printable(path)};
     if (!design.file) {
         return antenna::failure(Stop{fmt::format("{}: error: cannot open the design file: {}\n",

@@ -2,6 +2,7 @@
 // The design a command reads: what its options say for every row, and the design file opened
 // and read through them. kalm cutlist streams the rows; the sheet needs them all at once.
 
+#include "antenna/atomic_file.h"
 #include "antenna/cut_list.h"
 #include "antenna/design_reader.h"
 #include "antenna/outcome.h"
@@ -33,13 +34,12 @@ int reported(const Stop& stop);
 void addDesignFileOptions(CLI::App& command, DesignOptions& options,
                           std::string_view boomLengthHelp, std::string_view editionHelp);
 
-// What the options say for every row, checked before the design is opened.
-antenna::Outcome<antenna::DesignReading, Stop> designReadingOf(const DesignOptions& options);
-
-using FilePointer = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+// What the options say for every row, checked before the design is opened; the bad ones are
+// added to `problems`, so that a command tells them with its own at once.
+antenna::DesignReading designReadingOf(const DesignOptions& options, Problems& problems);
 
 struct DesignFile {
-    FilePointer file;
+    antenna::FilePointer file;
     std::string name; // in messages
 };
 

@@ -47,13 +47,9 @@ struct SheetReading {
 };
 
 antenna::Outcome<SheetReading, Stop> readOptions(const SheetArguments& arguments) {
-    auto design = designReadingOf(arguments.defaults);
-    if (!design) {
-        return antenna::failure(design.error());
-    }
-    SheetReading reading{*design, {}, {}, {}};
-    reading.design.defaults.splitNames = arguments.split;
     Problems problems;
+    SheetReading reading{designReadingOf(arguments.defaults, problems), {}, {}, {}};
+    reading.design.defaults.splitNames = arguments.split;
     reading.stock = problems.take(stockRequest(arguments.stock, arguments.defaults.units));
     if (!reading.design.defaults.boomLengthMm) {
         problems.add("--boom-length is required for the sheet's drilling plan (expected the "
