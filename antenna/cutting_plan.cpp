@@ -166,6 +166,15 @@ Json jsonLength(float valueMm, LengthUnit unit) {
 
 } // namespace
 
+std::vector<Piece> piecesOf(const CutListRow& row) {
+    const float diameter = row.element.design.elementDiameterMm;
+    if (row.halfCutLengthMm) {
+        return {{row.element.name + " (1/2)", *row.halfCutLengthMm, diameter},
+                {row.element.name + " (2/2)", *row.halfCutLengthMm, diameter}};
+    }
+    return {{row.element.name, row.cutLengthMm, diameter}};
+}
+
 Outcome<CuttingPlan> planCutting(const CuttingRequest& request) {
     const float longestStock =
         request.stockMm.empty() ? 0

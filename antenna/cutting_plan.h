@@ -2,6 +2,7 @@
 // The material list: the pieces an antenna is cut from, packed onto the stock rods a builder
 // buys, rods of one diameter at a time, so that the fewest rods are bought. Every length in mm.
 
+#include "antenna/cut_list.h"
 #include "antenna/outcome.h"
 #include "antenna/quantity_text.h"
 
@@ -19,6 +20,10 @@ struct Piece {
     float lengthMm = 0;
     float diameterMm = 0;
 };
+
+// What a cut-list row is cut as: the whole element at its cut length, or a split element's two
+// halves at their half length ("DE (1/2)", "DE (2/2)").
+std::vector<Piece> piecesOf(const CutListRow& row);
 
 struct CuttingRequest {
     std::vector<Piece> pieces;

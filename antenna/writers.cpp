@@ -767,12 +767,15 @@ void CutListWriter::add(const CutListRow& row) {
     summary_.outside += row.outside.empty() ? 0 : 1;
 }
 
-Outcome<void> CutListWriter::finish() {
+Outcome<void> CutListWriter::finish(const Json& members) {
     begin();
     flush();
     if (form_.format == OutputFormat::Json) {
-        put(fmt::format("\n],\"element_count\":{},\"outside_count\":{}}}\n", summary_.elements,
-                        summary_.outside));
+        Json tail = Json::object();
+        tail["element_count"] = summary_.elements;
+        tail["outside_count"] = summary_.outside;
+        tail.update(members);
+        put("\n]," + dumped(tail, -1).substr(1) + "\n");
     } else if (form_.format != OutputFormat::Csv) {
         put(tableText(tableRows_, shown_, form_) + summaryLine(summary_));
     }

@@ -69,9 +69,10 @@ public:
     // The design's header, before the first row: its delimiter and the columns carried over.
     void setLayout(const DesignLayout& layout);
     void add(const CutListRow& row);
-    // Writes what is left (the table, the JSON tail); fails with the error of the first write
-    // that failed ("No space left on device").
-    Outcome<void> finish();
+    // Writes what is left (the table, the JSON tail, which ends with `members`, such as the
+    // cutting plan); fails with the error of the first write that failed ("No space left on
+    // device").
+    Outcome<void> finish(const nlohmann::ordered_json& members = nlohmann::ordered_json::object());
     const CutListSummary& summary() const { return summary_; }
 
 private:

@@ -3,11 +3,13 @@
 #include "antenna/atomic_file.h"
 #include "antenna/design_rows.h"
 #include "antenna/text_encoding.h"
+#include "cli/design_input.h"
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
 #include "cli/output_files.h"
 #include "cli/pictures.h"
 #include "cli/problem.h"
+#include "cli/stock_options.h"
 
 #include <fmt/format.h>
 
@@ -59,23 +61,13 @@ constexpr std::array<Choice<int>, 3> fractions{{
     {"64", 64},
 }};
 
-// Why the cut list stops: the text for stderr and the exit status.
-struct Stop {
-    std::string told;
-    int status = exitBadInput;
+// What the options say for every row, checked before the design is opened, and the rods of
+// the cutting plan.
+struct Reading {
+    antenna::DesignReading design;
+    antenna::DesignSource source;
+    std::optional<antenna::CuttingRequest> stock;
 };
-
-Stop refused(const std::string& message) {
-    return {optionProblemLine(message)};
-}
-
-Stop refused(const Problems& problems) {
-    Stop stop;
-    for (const std::string& message : problems.messages()) {
-        stop.told += refused(message).told;
-    }
-    return stop;
-}
 
 antenna::DesignFormat formatOf(const CutListArguments& arguments) {
     if (arguments.from) {
@@ -105,34 +97,12 @@ antenna::Outcome<std::optional<antenna::Overhang>> overhangOf(const std::string&
     return std::optional<antenna::Overhang>{antenna::Overhang{*rear, *front}};
 }
 
-struct CutListOptions {
-    antenna::DesignReading reading;
-    antenna::DesignSource source;
-};
-
-// What the options say for every row, checked before the design is opened.
-antenna::Outcome<CutListOptions, Stop> readOptions(const CutListArguments& arguments) {
-    const DesignOptions& options = arguments.defaults;
-    const antenna::LengthUnit unit = options.units;
-    antenna::DesignReading reading;
-    reading.unit = unit;
-    reading.model = editionOf(options.edition).model;
-    antenna::DesignDefaults& defaults = reading.defaults;
+antenna::Outcome<Reading, Stop> readDesignOptions(const CutListArguments& arguments) {
     Problems problems;
-    defaults.frequencyMHz = problems.take(givenNumber(frequencyOption, options.frequency, unit));
-    defaults.elementDiameterMm =
-        problems.take(givenNumber(elementOption, options.elementDiameter, unit));
-    defaults.boomDiameterMm = problems.take(givenNumber(boomOption, options.boomDiameter, unit));
-    defaults.gapMm = problems.take(givenNumber(gapOption, options.gap, unit));
-    defaults.boomLengthMm = problems.take(givenNumber(boomLengthOption, options.boomLength, unit));
-    defaults.way = options.way;
-    defaults.splitNames = arguments.split;
+    antenna::DesignReading reading = designReadingOf(arguments.defaults, problems);
+    const antenna::LengthUnit unit = arguments.defaults.units;
+    reading.defaults.splitNames = arguments.split;
     reading.encoding = arguments.encoding;
-    if (options.way && *options.way != kalm::Way::Near && !options.gap.empty()) {
-        problems.add(fmt::format("--gap is refused with --way {}: only an element near the boom "
-                                 "has a gap (expected no --gap)",
-                                 antenna::wordOf(*options.way)));
-    }
     const antenna::DesignSource source{formatOf(arguments),
                                        problems.take(overhangOf(arguments.overhang, unit))};
     if (source.format == antenna::DesignFormat::Csv && !arguments.overhang.empty()) {
@@ -159,28 +129,7 @@ antenna::Outcome<CutListOptions, Stop> readOptions(const CutListArguments& argum
             return antenna::failure(refused(named.error()));
         }
     }
-    return CutListOptions{reading, source};
-}
-
-struct DesignFile {
-    FilePointer file;
-    std::string name; // in messages
-};
-
-antenna::Outcome<DesignFile, Stop> openDesign(const std::string& path) {
-    const bool fromStdin = path == "-";
-    // Closed, its number is held by a file that cannot be read (see holdClosedStandardStreams).
-    if (fromStdin && antenna::standardInputClosed()) {
-        return antenna::failure(Stop{"<stdin>: error: standard input is closed\n"});
-    }
-    DesignFile design{FilePointer(fromStdin ? stdin : std::fopen(path.c_str(), "rb"),
-                                  fromStdin ? [](std::FILE*) { return 0; } : std::fclose),
-                      fromStdin ? "<stdin>" : antenna::printable(path)};
-    if (!design.file) {
-        return antenna::failure(Stop{fmt::format("{}: error: cannot open the design file: {}\n",
-                                                 design.name, std::strerror(errno))});
-    }
-    return design;
+    return Reading{reading, source, {}};
 }
 
 // Where the cut list goes while it is written: the file of -o, or a scratch file copied to
@@ -235,15 +184,6 @@ antenna::Outcome<Destination, Stop> openDestination(const CutListArguments& argu
     return destination;
 }
 
-int statusOf(const std::vector<antenna::InputProblem>& problems) {
-    for (const antenna::InputProblem& problem : problems) {
-        if (!problem.fault) {
-            return exitBadInput;
-        }
-    }
-    return exitFault;
-}
-
 struct Written {
     antenna::CutListSummary summary;
     std::vector<antenna::CutListRow> rows; // kept only for a picture
@@ -251,11 +191,11 @@ struct Written {
 };
 
 // Every row read, computed and written as it comes; the input's problems stop it.
-antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const CutListOptions& options,
+antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const Reading& options,
                                              Destination& destination,
                                              const CutListArguments& arguments,
                                              const antenna::Presentation& shown) {
-    const antenna::DesignReading& reading = options.reading;
+    const antenna::DesignReading& reading = options.design;
     antenna::CutListForm form;
     form.format = arguments.format;
     form.delimiter = arguments.delimiter;
@@ -268,11 +208,11 @@ antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const CutListOp
         }
     });
     Written written;
-    const bool keepRows = !arguments.plot.empty();
+    const bool keepRows = !arguments.plot.empty() || options.stock;
     antenna::DesignRows read;
     try {
         read = antenna::readDesignRows(
-            design.file.get(), design.name, options.source, options.reading,
+            design.file.get(), design.name, options.source, options.design,
             [&](const antenna::CutListRow& row) {
                 writer.add(row);
                 if (keepRows) {
@@ -288,13 +228,17 @@ antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const CutListOp
     }
     const auto& problems = read.problems;
     if (!problems.empty()) {
-        Stop stop{{}, statusOf(problems)};
-        for (const antenna::InputProblem& problem : problems) {
-            stop.told += antenna::problemText(problem) + "\n";
-        }
-        return antenna::failure(std::move(stop));
+        return antenna::failure(stopFor(problems));
     }
-    if (const auto finished = writer.finish(); !finished) {
+    nlohmann::ordered_json members = nlohmann::ordered_json::object();
+    if (options.stock) {
+        const auto plan = planRows(*options.stock, written.rows);
+        if (!plan) {
+            return antenna::failure(refused(plan.error()));
+        }
+        members["cutting_plan"] = antenna::cuttingPlanJson(*plan, reading.unit);
+    }
+    if (const auto finished = writer.finish(members); !finished) {
         return antenna::failure(refused("the cut list could not be written: " + finished.error()));
     }
     written.summary = writer.summary();
@@ -335,6 +279,24 @@ antenna::Outcome<void, Stop> deliver(Destination& destination, const std::string
 }
 
 // The antenna drawn into the file of --plot, not yet in place; none without --plot.
+antenna::Outcome<Reading, Stop> readOptions(const CutListArguments& arguments) {
+    auto design = readDesignOptions(arguments);
+    if (!design) {
+        return antenna::failure(design.error());
+    }
+    Reading reading = std::move(*design);
+    auto stock = stockRequest(arguments.stock, arguments.defaults.units);
+    if (!stock) {
+        return antenna::failure(refused(stock.error()));
+    }
+    reading.stock = std::move(*stock);
+    if (reading.stock && arguments.format != antenna::OutputFormat::Json) {
+        return antenna::failure(refused("--stock: the cutting plan is written in the JSON form "
+                                        "only (expected --format json)"));
+    }
+    return reading;
+}
+
 antenna::Outcome<PendingFile, Stop> draw(const std::string& path, Written& written,
                                          const std::string& source,
                                          const antenna::Presentation& shown) {
@@ -366,7 +328,7 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
         return antenna::failure(destination.error());
     }
     const antenna::EditionChoice edition = editionOf(arguments.defaults.edition);
-    const antenna::Presentation shown{*edition.edition, edition.name, reading->reading.unit,
+    const antenna::Presentation shown{*edition.edition, edition.name, reading->design.unit,
                                       edition.model.endDistanceCapRatio};
     auto written = writeCutList(*design, *reading, *destination, arguments, shown);
     if (!written) {
@@ -454,6 +416,7 @@ CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
                                     "With --units in, the table's cut lengths also as fractions "
                                     "of an inch"),
                 fractions, WordCase::Exact);
+    addStockOptions(*command, arguments.stock);
     addAntennaPictureOption(*command, arguments.plot);
     return command;
 }

@@ -4,6 +4,7 @@
 #include "antenna/design_files.h"
 #include "antenna/writers.h"
 #include "cli/design_options.h"
+#include "cli/stock_options.h"
 
 #include <CLI/CLI.hpp>
 
@@ -26,6 +27,7 @@ struct CutListArguments {
     int fraction = 0;                 // inches in the table as 16ths, 32nds or 64ths
     std::optional<antenna::DesignFormat> from; // else by the design's extension, else CSV
     std::string overhang; // "R[,F]": the boom beyond the rear and front elements' axes
+    StockOptions stock;               // the cutting plan, in the JSON form
 };
 
 CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments);

@@ -5,7 +5,9 @@
 #include "antenna/quantity_text.h"
 #include "cli/cutlist_command.h"
 #include "cli/element_command.h"
+#include "cli/picture_program.h"
 #include "cli/plot_command.h"
+#include "cli/sheet_command.h"
 
 #include <CLI/CLI.hpp>
 
@@ -43,6 +45,9 @@ int runCommand(int argc, char** argv) {
     cutListCommand->footer(statusFooter);
     PlotArguments plot;
     CLI::App* plotCommand = addPlotCommand(app, plot);
+    SheetArguments sheet;
+    CLI::App* sheetCommand = addSheetCommand(app, sheet);
+    sheetCommand->footer(statusFooter);
 
     try {
         app.parse(argc, argv);
@@ -71,12 +76,16 @@ int runCommand(int argc, char** argv) {
     if (plotCommand->parsed()) {
         return runPlotCommand(plot);
     }
+    if (sheetCommand->parsed()) {
+        return runSheetCommand(sheet);
+    }
     return exitBadInput;
 }
 
 } // namespace
 
 int runKalm(int argc, char** argv) {
+    handOverPictures(argc, argv);
     antenna::holdClosedStandardStreams();
     // One line and status 2 for what no command foresaw; the unwinding removes every
     // temporary file on its way.

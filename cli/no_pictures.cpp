@@ -3,6 +3,7 @@
 #include "cli/kalm_cli.h"
 #include "cli/pictures.h"
 #include "cli/plot_command.h"
+#include "cli/sheet_command.h"
 
 #include <cstdio>
 #include <string>
@@ -40,6 +41,17 @@ CLI::App* addPlotCommand(CLI::App& app, PlotArguments& /*arguments*/) {
 
 int runPlotCommand(const PlotArguments& /*arguments*/) {
     std::fprintf(stderr, "kalm: error: plot is %s\n", noPictures);
+    return exitBadInput;
+}
+
+CLI::App* addSheetCommand(CLI::App& app, SheetArguments& /*arguments*/) {
+    CLI::App* command = app.add_subcommand("sheet", std::string("Workshop sheet: ") + noPictures);
+    command->allow_extras();
+    return command;
+}
+
+int runSheetCommand(const SheetArguments& /*arguments*/) {
+    std::fprintf(stderr, "kalm: error: sheet is %s\n", noPictures);
     return exitBadInput;
 }
 

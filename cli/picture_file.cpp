@@ -5,14 +5,36 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace kalm::cli {
 
+plot::RenderedPicture renderOnPaper(plot::PictureFormat format, plot::PictureSize size,
+                                    const plot::Drawing& draw, plot::Paper paper) {
+    if (format != plot::PictureFormat::Pdf || size.width <= 0 || size.height <= 0) {
+        return plot::renderPicture(format, size, draw);
+    }
+    plot::PictureSize page = plot::paperSize(paper);
+    if ((size.width > size.height) != (page.width > page.height)) {
+        std::swap(page.width, page.height);
+    }
+    constexpr double marginPoints = 36; // half an inch: inside what printers reach
+    const double scale = std::min((page.width - 2 * marginPoints) / size.width,
+                                  (page.height - 2 * marginPoints) / size.height);
+    return plot::renderPicture(format, page, [&](cairo_t* cr) {
+        cairo_translate(cr, (page.width - size.width * scale) / 2,
+                        (page.height - size.height * scale) / 2);
+        cairo_scale(cr, scale, scale);
+        draw(cr);
+    });
+}
+
 antenna::Outcome<PendingFile> pendingPictureFile(const std::string& option, const std::string& path,
                                                  plot::PictureFormat format, plot::PictureSize size,
-                                                 const plot::Drawing& draw) {
-    const plot::RenderedPicture picture = plot::renderPicture(format, size, draw);
+                                                 const plot::Drawing& draw, plot::Paper paper) {
+    const plot::RenderedPicture picture = renderOnPaper(format, size, draw, paper);
     if (!picture.error.empty()) {
         return antenna::failure(fmt::format("{} \"{}\": the picture could not be drawn: {}", option,
                                             antenna::printable(path), picture.error));

@@ -1,5 +1,6 @@
 #include "cli/pictures.h"
 
+#include "cli/paper_locale.h"
 #include "cli/picture_file.h"
 #include "plot/antenna_picture.h"
 #include "plot/picture.h"
@@ -25,9 +26,9 @@ antenna::Outcome<PendingFile> pendingAntennaPicture(const std::string& path,
                                                     const antenna::Presentation& shown) {
     const plot::AntennaPicture picture{std::move(drawing.rows), drawing.boomLengthMm, &shown,
                                        std::move(drawing.source)};
-    return pendingPictureFile("--plot", path, *plot::pictureFormatOf(path),
-                              plot::antennaLayout(picture).size,
-                              [&](cairo_t* cr) { plot::drawAntenna(cr, picture); });
+    return pendingPictureFile(
+        "--plot", path, *plot::pictureFormatOf(path), plot::antennaLayout(picture).size,
+        [&](cairo_t* cr) { plot::drawAntenna(cr, picture); }, plotPaper(localePaper()));
 }
 
 } // namespace kalm::cli

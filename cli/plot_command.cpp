@@ -3,6 +3,7 @@
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
 #include "cli/output_files.h"
+#include "cli/paper_locale.h"
 #include "cli/picture_file.h"
 #include "cli/problem.h"
 #include "plot/curve_csv.h"
@@ -147,6 +148,9 @@ CLI::App* addPlotCommand(CLI::App& app, PlotArguments& arguments) {
                                     "A picture, or the sampled points as CSV"),
                 formats, WordCase::Exact)
         ->default_str(std::string(wordOf(formats, arguments.format)));
+    addPaperOption(*command, arguments.paper,
+                   "A PDF's page, the drawing scaled to fit (default: the locale's LC_PAPER, "
+                   "else a4)");
     return command;
 }
 
@@ -166,9 +170,9 @@ int runPlotCommand(const PlotArguments& arguments) {
         plot::writeCurveCsv(text, curves);
         return writeOut(arguments, text.str());
     }
-    const plot::RenderedPicture picture =
-        plot::renderPicture(*plot::pictureFormatOf(arguments.output), plot::curvePictureSize,
-                            [&](cairo_t* cr) { plot::drawCurves(cr, curves); });
+    const plot::RenderedPicture picture = renderOnPaper(
+        *plot::pictureFormatOf(arguments.output), plot::curvePictureSize,
+        [&](cairo_t* cr) { plot::drawCurves(cr, curves); }, plotPaper(paperOf(arguments.paper)));
     if (!picture.error.empty()) {
         reportOptionProblem("the picture could not be drawn: " + picture.error);
         return exitBadInput;

@@ -3,10 +3,12 @@
 // Built without pictures, the command is there only to say so (no_pictures.cpp).
 
 #include "cli/design_options.h"
+#include "cli/paper_locale.h"
 #include "plot/quantity.h"
 
 #include <CLI/CLI.hpp>
 
+#include <optional>
 #include <string>
 
 namespace kalm::cli {
@@ -21,6 +23,7 @@ struct PlotArguments {
     int samples = 1000;
     std::string output;
     PlotFormat format = PlotFormat::Picture;
+    std::optional<PaperName> paper; // a PDF's page; absent: the locale's
 };
 
 CLI::App* addPlotCommand(CLI::App& app, PlotArguments& arguments);

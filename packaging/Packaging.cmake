@@ -63,6 +63,9 @@ if(BUILD_TESTING)
         add_test(NAME package.smoke
                  COMMAND ${CMAKE_CURRENT_LIST_DIR}/smoke-test.sh ${CMAKE_BINARY_DIR}
                          ${CMAKE_SOURCE_DIR})
-        set_tests_properties(package.smoke PROPERTIES TIMEOUT 300)
+        # The installed sheet draws with fontconfig, whose caches LeakSanitizer reports in the
+        # sanitizer build, as in the other picture tests.
+        set_tests_properties(package.smoke PROPERTIES TIMEOUT 300 ENVIRONMENT
+            "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/fontconfig.supp:print_suppressions=0")
     endif()
 endif()

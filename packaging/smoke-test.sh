@@ -57,12 +57,14 @@ dpkg -x "$package" "$root"
 actual=$(cd "$root" && find . -type f | sort)
 doc_files=(README.md README.ru.md changelog.Debian.gz copyright bench/README.md
     docs/DEVELOPING.md docs/antenna-yagi-144.png docs/curves-boom.png docs/mounting.svg
+    docs/sheet-yagi-144.png
     docs/web-kalmen.png docs/web-kalmir.png examples/README.md examples/yagi-144-12el.csv
     examples/yagi-144-12el.expected.txt examples/yagi-144-12el.kalmir.expected.txt
     examples/yagi-144-5el.expected.txt examples/yagi-144-5el.nec
     examples/yagi-432-4el.expected.txt examples/yagi-432-4el.maa
     examples/yagi-50-3el.expected.txt examples/yagi-50-3el.yag)
 expected=$( (printf '%s\n' ./usr/bin/kalm ./usr/bin/kalmen ./usr/bin/kalmir \
+    ./usr/libexec/kalm/kalm-pictures \
     ./usr/share/man/man1/kalm.1.gz ./usr/share/man/man1/kalmen.1.gz ./usr/share/man/man1/kalmir.1.gz \
     ./usr/share/man/ru/man1/kalmir.1.gz
     printf './usr/share/doc/kalm/%s\n' "${doc_files[@]}") | sort)
@@ -80,6 +82,11 @@ env -i PATH=/usr/bin:/bin "$root/usr/bin/kalm" cutlist "$doc/examples/yagi-144-1
     || fail "kalm cutlist on the installed example ended with status $?"
 cmp -s "$scratch/yagi.out" "$doc/examples/yagi-144-12el.expected.txt" \
     || fail "kalm cutlist on the installed example differs from the cut list beside it"
+# The installed kalm draws through the picture program it hands the sheet to.
+env -i PATH=/usr/bin:/bin ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} "$root/usr/bin/kalm" sheet "$doc/examples/yagi-144-12el.csv" \
+    --freq 144.3 --boom 20 --boom-length 5500 --way bonded -o "$scratch/sheet.pdf" \
+    || fail "kalm sheet on the installed example ended with status $?"
+[ "$(head -c 5 "$scratch/sheet.pdf")" = "%PDF-" ] || fail "kalm sheet wrote no PDF"
 # The changelog: Debian's format, the package's version and maintainer, gzipped without a name
 # or time stamp (gzip -n), so that a rebuilt package is the same.
 changelog=$(zcat "$doc/changelog.Debian.gz")

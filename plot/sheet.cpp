@@ -6,6 +6,7 @@
 #include <cairo-pdf.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -186,16 +187,28 @@ antenna::Outcome<void> writeSheet(const std::string& path, PictureFormat format,
             return antenna::failure(names[i] + ": cannot draw the sheet: " + files[i].error);
         }
     }
+    // Every page into its temporary file first, flushed, so that a full disk or a folder that
+    // refuses a file stops the sheet before any page replaces its file.
+    std::vector<std::unique_ptr<antenna::AtomicOutputFile>> temporaries;
     for (std::size_t i = 0; i < files.size(); ++i) {
         auto file = antenna::AtomicOutputFile::create(names[i]);
         if (!file) {
             return antenna::failure(names[i] + ": " + file.error());
         }
-        if (std::fwrite(files[i].bytes.data(), 1, files[i].bytes.size(), (*file)->stream()) !=
-            files[i].bytes.size()) {
-            return antenna::failure(names[i] + ": cannot write");
+        std::FILE* stream = (*file)->stream();
+        if (std::fwrite(files[i].bytes.data(), 1, files[i].bytes.size(), stream) !=
+                files[i].bytes.size() ||
+            std::fflush(stream) != 0) {
+            return antenna::failure(names[i] + ": cannot write the file");
         }
-        if (const antenna::Outcome<void> committed = (*file)->commit(); !committed) {
+        temporaries.push_back(std::move(*file));
+    }
+    for (std::size_t i = 0; i < temporaries.size(); ++i) {
+        if (const antenna::Outcome<void> committed = temporaries[i]->commit(); !committed) {
+            // Half a sheet is no sheet: the pages already in place go again.
+            for (std::size_t done = 0; done < i; ++done) {
+                std::remove(names[done].c_str());
+            }
             return antenna::failure(names[i] + ": " + committed.error());
         }
     }

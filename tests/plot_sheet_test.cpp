@@ -7,6 +7,7 @@
 #include "antenna/editions.h"
 #include "antenna/fields.h"
 #include "plot/sheet.h"
+#include "plot/sheet_design.h"
 #include "plot/sheet_parts.h"
 #include "plot/sheet_texts.h"
 
@@ -69,24 +70,9 @@ Sheet exampleSheet(std::string_view editionName) {
                 {}};
     antenna::CuttingRequest request{{}, {2000, 1000}, 3};
     for (const antenna::CutListRow& row : rows) {
-        const kalm::Design& design = row.element.design;
-        SheetElement element{row.element.name,
-                             design.elementDiameterMm,
-                             row.element.freeSpaceLengthMm,
-                             row.correction.lengtheningMm,
-                             row.correction.lengtheningPercent,
-                             antenna::shownLength({}, row.cutLengthMm, shown),
-                             std::nullopt,
-                             // the position is measured to the element's near surface
-                             *row.element.positionMm + design.elementDiameterMm / 2,
-                             row.correction.endDistanceUsedMm,
-                             row.correction.endDistanceCapped,
-                             {}};
-        for (const kalm::Dimension dimension : row.outside) {
-            element.outside.emplace_back(antenna::namesOf(dimension).words);
-        }
-        sheet.elements.push_back(element);
-        request.pieces.push_back({row.element.name, row.cutLengthMm, design.elementDiameterMm});
+        sheet.elements.push_back(sheetElementOf(row, shown));
+        const std::vector<antenna::Piece> pieces = antenna::piecesOf(row);
+        request.pieces.insert(request.pieces.end(), pieces.begin(), pieces.end());
     }
     EXPECT_EQ(sheet.elements.size(), 12U);
     auto plan = antenna::planCutting(request);

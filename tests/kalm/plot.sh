@@ -30,6 +30,28 @@ for kind in svg:'<?xml' png:$'\x89PNG' pdf:'%PDF-'; do
 done
 [ -z "$(ls -A | grep -vE '^(curves|antenna)\.(svg|png|pdf)$')" ] || fail "files left: $(ls -A)"
 
+# kalm itself loads no Cairo (the build checks its libraries): the help of the cut list, which
+# lists --plot, comes from the picture program it hands over to.
+"$kalm" cutlist --help | grep -q -- '--plot FILE' || fail "kalm cutlist --help lists no --plot"
+
+# A PDF is a page of the paper, given or the locale's, turned to the landscape drawing.
+while IFS='|' read -r environment size command; do
+    read -ra argv <<<"$command"
+    [ "${argv[0]}" = cutlist ] && argv=(cutlist "${yagi[@]}" "${argv[@]:1}")
+    [ "${argv[0]}" = plot ] && argv+=("${design[@]}")
+    env -u LC_ALL -u LC_PAPER -u LANG "$environment" "$kalm" "${argv[@]}" >/dev/null \
+        || fail "$environment kalm $command: $?"
+    page=$(pdfinfo paper.pdf | sed -n 's/^Page size: *\([0-9.]* x [0-9.]*\) pts.*/\1/p')
+    [ "$page" = "$size" ] || fail "$environment kalm $command: page $page, not $size"
+    rm -f paper.pdf
+done <<'TABLE'
+LANG=C|841.89 x 595.276|plot --x boom -o paper.pdf
+LANG=C|792 x 612|plot --x boom --paper letter -o paper.pdf
+LC_PAPER=en_US.UTF-8|841.89 x 595.276|plot --x boom --paper a4 -o paper.pdf
+LC_PAPER=en_US.UTF-8|792 x 612|cutlist --plot paper.pdf
+LANG=de_DE.UTF-8|841.89 x 595.276|cutlist --plot paper.pdf
+TABLE
+
 # The CSV row at the design's boom diameter: kalm element's lengthening for each way.
 csv=$("$kalm" plot --x boom "${design[@]}" --format csv) || fail "csv: $?"
 [ "$(head -1 <<<"$csv")" = "boom_mm,near_mm,near_percent,insulated_mm,insulated_percent,bonded_mm,bonded_percent" ] \
