@@ -61,7 +61,8 @@ doc_files=(README.md README.ru.md changelog.Debian.gz copyright bench/README.md
     examples/yagi-144-12el.expected.txt examples/yagi-144-12el.kalmir.expected.txt)
 expected=$( (printf '%s\n' ./usr/bin/kalm ./usr/bin/kalmen ./usr/bin/kalmir \
     ./usr/share/man/man1/kalm.1.gz ./usr/share/man/man1/kalmen.1.gz ./usr/share/man/man1/kalmir.1.gz \
-    ./usr/share/man/ru/man1/kalmir.1.gz
+    ./usr/share/man/ru/man1/kalmir.1.gz ./usr/share/man/ru/man1/kalm.1.gz \
+    ./usr/share/locale/ru/LC_MESSAGES/kalm.mo
     printf './usr/share/doc/kalm/%s\n' "${doc_files[@]}") | sort)
 [ "$actual" = "$expected" ] || fail "package files:
 $actual
