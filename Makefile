@@ -43,7 +43,7 @@ test-asan:
 
 test-tsan:
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DKALM_TSAN=ON -DKALM_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target library_threads_test antenna_pipeline_test
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target library_threads_test
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) -L threads --output-on-failure
 web:
 	@command -v emcmake >/dev/null || { echo "make web: emcmake not found (apt-get install emscripten)" >&2; exit 1; }

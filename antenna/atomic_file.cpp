@@ -14,8 +14,8 @@ namespace kalm::antenna {
 
 namespace {
 
-std::string systemError(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+Failure<std::string> systemError(const char* what) {
+    return failure(std::string(what) + ": " + std::strerror(errno));
 }
 
 // mkstemp makes the file 0600; the output gets the mode a newly created file would get, or
@@ -32,20 +32,18 @@ mode_t outputMode(const std::string& path) {
 
 } // namespace
 
-std::unique_ptr<AtomicOutputFile> AtomicOutputFile::create(const std::string& path,
-                                                           std::string& error) {
+Outcome<std::unique_ptr<AtomicOutputFile>> AtomicOutputFile::create(const std::string& path) {
     struct stat target {};
     if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
         std::FILE* device = std::fopen(path.c_str(), "wb");
         if (device == nullptr) {
-            error = systemError("cannot open it for writing");
-            return nullptr;
+            return systemError("cannot open it for writing");
         }
         std::FILE* scratch = std::tmpfile();
         if (scratch == nullptr) {
-            error = systemError("cannot make a scratch file");
+            auto problem = systemError("cannot make a scratch file");
             std::fclose(device);
-            return nullptr;
+            return problem;
         }
         auto file = std::unique_ptr<AtomicOutputFile>(new AtomicOutputFile(path, "", scratch));
         file->device_ = device;
@@ -56,14 +54,13 @@ std::unique_ptr<AtomicOutputFile> AtomicOutputFile::create(const std::string& pa
     if (std::filesystem::is_symlink(named, unresolved)) {
         const auto resolved = std::filesystem::weakly_canonical(named, unresolved);
         if (!unresolved) {
-            return createBeside(resolved.string(), error);
+            return createBeside(resolved.string());
         }
     }
-    return createBeside(path, error);
+    return createBeside(path);
 }
 
-std::unique_ptr<AtomicOutputFile> AtomicOutputFile::createBeside(const std::string& path,
-                                                                 std::string& error) {
+Outcome<std::unique_ptr<AtomicOutputFile>> AtomicOutputFile::createBeside(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -72,22 +69,21 @@ std::unique_ptr<AtomicOutputFile> AtomicOutputFile::createBeside(const std::stri
     name.push_back('\0');
     const int descriptor = ::mkstemp(name.data());
     if (descriptor < 0) {
-        error = systemError("cannot create a temporary file beside it");
-        return nullptr;
+        return systemError("cannot create a temporary file beside it");
     }
     std::string temporaryPath(name.data());
     if (::fchmod(descriptor, outputMode(path)) != 0) {
-        error = systemError("cannot set the mode of the temporary file");
+        auto problem = systemError("cannot set the mode of the temporary file");
         ::close(descriptor);
         ::unlink(temporaryPath.c_str());
-        return nullptr;
+        return problem;
     }
     std::FILE* stream = ::fdopen(descriptor, "wb");
     if (stream == nullptr) {
-        error = systemError("cannot open the temporary file");
+        auto problem = systemError("cannot open the temporary file");
         ::close(descriptor);
         ::unlink(temporaryPath.c_str());
-        return nullptr;
+        return problem;
     }
     return std::unique_ptr<AtomicOutputFile>(
         new AtomicOutputFile(path, std::move(temporaryPath), stream));
@@ -123,48 +119,47 @@ void AtomicOutputFile::startWriteBack() {
 #endif
 }
 
-bool AtomicOutputFile::commit(std::string& error) {
+Outcome<void> AtomicOutputFile::commit() {
     if (temporaryPath_.empty()) {
-        const bool copied = copyToDevice(error);
+        auto copied = copyToDevice();
         discard();
         return copied;
     }
     if (std::fflush(stream_) != 0 || ::fsync(::fileno(stream_)) != 0) {
-        error = systemError("cannot write the file");
+        auto problem = systemError("cannot write the file");
         discard();
-        return false;
+        return problem;
     }
     const int closed = std::fclose(stream_);
     stream_ = nullptr;
     if (closed != 0) {
-        error = systemError("cannot write the file");
+        auto problem = systemError("cannot write the file");
         ::unlink(temporaryPath_.c_str());
-        return false;
+        return problem;
     }
     if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-        error = systemError("cannot replace the file");
+        auto problem = systemError("cannot replace the file");
         ::unlink(temporaryPath_.c_str());
-        return false;
+        return problem;
     }
-    return true;
+    return {};
 }
 
-bool AtomicOutputFile::copyToDevice(std::string& error) {
+Outcome<void> AtomicOutputFile::copyToDevice() {
     std::rewind(stream_);
     std::array<char, std::size_t{64} * 1024> buffer{};
     std::size_t size = 0;
     while ((size = std::fread(buffer.data(), 1, buffer.size(), stream_)) > 0) {
         if (std::fwrite(buffer.data(), 1, size, device_) != size) {
-            error = systemError("cannot write the file");
-            return false;
+            return systemError("cannot write the file");
         }
     }
     const bool closed = std::ferror(stream_) == 0 && std::fclose(device_) == 0;
     device_ = nullptr;
     if (!closed) {
-        error = systemError("cannot write the file");
+        return systemError("cannot write the file");
     }
-    return closed;
+    return {};
 }
 
 } // namespace kalm::antenna

@@ -6,17 +6,18 @@
 // not a regular file (/dev/stdout, a FIFO) cannot be replaced: the data wait in a scratch file
 // and are copied to it at the commit.
 
+#include "antenna/outcome.h"
+
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace kalm::antenna {
 
 class AtomicOutputFile {
 public:
-    // The temporary file beside `path`; empty, with `error` set, when it cannot be made.
-    static std::unique_ptr<AtomicOutputFile> create(const std::string& path, std::string& error);
+    // The temporary file beside `path`, or why it cannot be made.
+    static Outcome<std::unique_ptr<AtomicOutputFile>> create(const std::string& path);
 
     AtomicOutputFile(const AtomicOutputFile&) = delete;
     AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
@@ -29,15 +30,14 @@ public:
     // the sync of the commit has little left to wait for. For a large file, every few MiB.
     void startWriteBack();
 
-    // Flushes, syncs and closes the temporary file and renames it to the target; false, with
-    // `error` set and the temporary file removed, when any step fails.
-    bool commit(std::string& error);
+    // Flushes, syncs and closes the temporary file and renames it to the target; fails, with
+    // the temporary file removed, when any step does.
+    Outcome<void> commit();
 
 private:
     AtomicOutputFile(std::string path, std::string temporaryPath, std::FILE* stream);
-    bool copyToDevice(std::string& error);
-    static std::unique_ptr<AtomicOutputFile> createBeside(const std::string& path,
-                                                          std::string& error);
+    Outcome<void> copyToDevice();
+    static Outcome<std::unique_ptr<AtomicOutputFile>> createBeside(const std::string& path);
     void discard();
 
     std::string path_;

@@ -66,10 +66,11 @@ void onRecordEnd(int /*terminator*/, void* context) {
     reading.recordLine = 0;
 }
 
-CsvFailure malformed(const Reading& reading, long line) {
-    return {line, static_cast<int>(reading.fieldCount) + 1,
-            "misplaced quote (expected a field wholly in quotes, with a quote inside it written "
-            "twice, or a field without quotes)"};
+Failure<CsvFailure> malformed(const Reading& reading, long line) {
+    return failure(CsvFailure{
+        line, static_cast<int>(reading.fieldCount) + 1,
+        "misplaced quote (expected a field wholly in quotes, with a quote inside it written "
+        "twice, or a field without quotes)"});
 }
 
 class Parser {
@@ -103,7 +104,7 @@ private:
 
 } // namespace
 
-std::optional<CsvFailure> readCsvRecords(std::FILE* in,
+Outcome<void, CsvFailure> readCsvRecords(std::FILE* in,
                                          const std::function<bool(const CsvRecord&)>& onRecord) {
     Reading reading(onRecord);
     std::array<char, blockSize> block{};
@@ -131,17 +132,17 @@ std::optional<CsvFailure> readCsvRecords(std::FILE* in,
         }
     }
     if (std::ferror(in) != 0) {
-        return CsvFailure{reading.line, 0,
-                          std::string("the file could not be read: ") + std::strerror(errno)};
+        return failure(CsvFailure{
+            reading.line, 0, std::string("the file could not be read: ") + std::strerror(errno)});
     }
     const long openedOn = reading.recordLine;
     const std::size_t openField = reading.fieldCount + 1;
     if (!reading.stopped && !parser.finish(reading)) {
-        return CsvFailure{openedOn, static_cast<int>(openField),
-                          "unterminated quoted field: the file ends inside it (expected a "
-                          "closing quote)"};
+        return failure(CsvFailure{openedOn, static_cast<int>(openField),
+                                  "unterminated quoted field: the file ends inside it (expected "
+                                  "a closing quote)"});
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace kalm::antenna

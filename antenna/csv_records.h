@@ -2,9 +2,10 @@
 // RFC 4180 records from a stream, with the line on which each begins. The delimiter is taken
 // from the first line: a tab if it has one, else a semicolon if it has one, else a comma.
 
+#include "antenna/outcome.h"
+
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,9 @@ struct CsvFailure {
     std::string message;
 };
 
-// Hands every record to `onRecord` (which returns false to stop) and returns the failure that
-// ended the reading early, if any. Blank lines are skipped; a UTF-8 byte order mark is read
-// over.
-std::optional<CsvFailure> readCsvRecords(std::FILE* in,
+// Hands every record to `onRecord` (which returns false to stop); fails with what ended the
+// reading early. Blank lines are skipped; a UTF-8 byte order mark is read over.
+Outcome<void, CsvFailure> readCsvRecords(std::FILE* in,
                                          const std::function<bool(const CsvRecord&)>& onRecord);
 
 } // namespace kalm::antenna

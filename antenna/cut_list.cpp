@@ -91,20 +91,6 @@ kalm::Result<CutListRow> computeRow(const ElementDesign& element, const kalm::Pa
     return row;
 }
 
-kalm::Result<std::vector<CutListRow>> computeCutList(const std::vector<ElementDesign>& elements,
-                                                     const kalm::Parameters& model) {
-    std::vector<CutListRow> rows;
-    rows.reserve(elements.size());
-    for (const ElementDesign& element : elements) {
-        auto row = computeRow(element, model);
-        if (!row) {
-            return row.error();
-        }
-        rows.push_back(*row);
-    }
-    return rows;
-}
-
 std::string errorText(const kalm::Error& error) {
     if (error.status == kalm::Status::InvalidInput) {
         return error.message();

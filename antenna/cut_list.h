@@ -2,6 +2,7 @@
 // The cut list of an antenna: each element as the design gives it, and what the model makes of
 // it. Every length here is in mm (inches are converted where they are read and written).
 
+#include "dialogue/edition.h"
 #include "kalm/kalm.hpp"
 
 #include <optional>
@@ -11,9 +12,7 @@
 
 namespace kalm::antenna {
 
-// The inputs of an element that a recommended interval covers.
-enum class Dimension { ElementDiameter, BoomDiameter, EndDistance, Gap };
-
+// The words of an input that has a recommended interval (kalm::Dimension).
 struct DimensionNames {
     std::string_view words; // "element diameter", for people
     std::string_view field; // "element_diameter", for the CSV and JSON forms
@@ -49,10 +48,6 @@ kalm::Result<CutListRow> computeRow(const ElementDesign& element, const kalm::Pa
 // "arithmetic overflow in the wavelength (error 6 at 100)" for a fault; the Error's own
 // message for a refused input.
 std::string errorText(const kalm::Error& error);
-
-// Every element of a design; the first Error ends it.
-kalm::Result<std::vector<CutListRow>> computeCutList(const std::vector<ElementDesign>& elements,
-                                                     const kalm::Parameters& model);
 
 // The nearer end of the boom for a position measured from its first end.
 float endDistanceFromPosition(float positionMm, float boomLengthMm);

@@ -1,7 +1,6 @@
 #include "antenna/design_reader.h"
 
 #include "antenna/csv_records.h"
-#include "antenna/row_pipeline.h"
 
 #include <fmt/format.h>
 
@@ -9,8 +8,6 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <cstring>
-#include <memory>
 
 namespace kalm::antenna {
 
@@ -61,10 +58,26 @@ struct Header {
     }
 };
 
+// Where an element's end distance came from: the cell, or a position along the boom.
+struct EndPlace {
+    float endDistanceMm = 0;
+    std::optional<float> positionMm;
+};
+
+struct Mounting {
+    kalm::Way way = kalm::Way::Near;
+    float gapMm = 0;
+};
+
+using CellOutcome = Outcome<float, InputProblem>;
+
+// Reads the records of a design one after another: the header, then each row, whose element is
+// computed at once. A row's every cell is checked, so that one reading reports all its problems.
 class DesignParser {
 public:
-    DesignParser(std::string_view fileName, const DesignReading& reading, RowPipeline& pipeline)
-        : fileName_(fileName), reading_(reading), pipeline_(pipeline) {}
+    DesignParser(std::string_view fileName, const DesignReading& reading,
+                 const std::function<void(const CutListRow&)>& onRow)
+        : fileName_(fileName), reading_(reading), onRow_(onRow) {}
 
     bool take(const CsvRecord& record) {
         if (!header_) {
@@ -72,34 +85,45 @@ public:
         } else {
             readRow(record);
         }
-        // The model's count lags behind: reading may go on further than needed, never less far.
-        stoppedEarly_ = header_.has_value() &&
-                        problems_.size() + pipeline_.problemCount() >= reading_.maxProblems;
+        stoppedEarly_ = header_.has_value() && problems_.size() >= reading_.maxProblems;
         return header_.has_value() && !stoppedEarly_;
-    }
-
-    void fail(long line, int column, std::string message, bool fault = false) {
-        problems_.push_back({std::string(fileName_), line, column, std::move(message), fault});
     }
 
     std::vector<InputProblem> takeProblems() { return std::move(problems_); }
     bool sawHeader() const { return header_.has_value() || !problems_.empty(); }
-    bool readRows() const { return header_.has_value(); }
+    bool stoppedEarly() const { return stoppedEarly_; }
 
 private:
+    InputProblem problem(long line, int column, std::string message, bool fault = false) const {
+        return {std::string(fileName_), line, column, std::move(message), fault};
+    }
+    void fail(long line, int column, std::string message) {
+        problems_.push_back(problem(line, column, std::move(message)));
+    }
+    template <class T>
+    bool keep(Outcome<T, InputProblem>&& value, T& into) {
+        if (!value) {
+            problems_.push_back(value.error());
+            return false;
+        }
+        into = std::move(*value);
+        return true;
+    }
+
     void readHeader(const CsvRecord& record);
     void checkHeaderCovers(const Header& header, long line);
     void readRow(const CsvRecord& record);
-    bool cellNumber(const CsvRecord& record, Column column, std::optional<float> fallback,
-                    bool isLength, bool zeroAllowed, float& into);
-    bool endDistance(const CsvRecord& record, ElementDesign& element);
-    bool wayAndGap(const CsvRecord& record, ElementDesign& element);
+    void compute(long line, const ElementDesign& element);
+    CellOutcome cellNumber(const CsvRecord& record, Column column, std::optional<float> fallback,
+                           bool isLength, bool zeroAllowed) const;
+    Outcome<EndPlace, InputProblem> endDistance(const CsvRecord& record) const;
+    Outcome<Mounting, InputProblem> wayAndGap(const CsvRecord& record) const;
     const std::string* cell(const CsvRecord& record, Column column) const;
     int columnNumber(Column column) const { return static_cast<int>(*header_->of(column)) + 1; }
 
     std::string_view fileName_;
     const DesignReading& reading_;
-    RowPipeline& pipeline_;
+    const std::function<void(const CutListRow&)>& onRow_;
     std::optional<Header> header_;
     std::vector<InputProblem> problems_;
     long rowNumber_ = 0;
@@ -179,113 +203,107 @@ const std::string* DesignParser::cell(const CsvRecord& record, Column column) co
     return &record.fields[*index];
 }
 
-bool DesignParser::cellNumber(const CsvRecord& record, Column column, std::optional<float> fallback,
-                              bool isLength, bool zeroAllowed, float& into) {
+CellOutcome DesignParser::cellNumber(const CsvRecord& record, Column column,
+                                     std::optional<float> fallback, bool isLength,
+                                     bool zeroAllowed) const {
     const ColumnEntry& entry = entryOf(column);
     const std::string* text = cell(record, column);
     if (text == nullptr) {
         if (fallback) {
-            into = *fallback;
-            return true;
+            return *fallback;
         }
         const int at = header_->of(column) ? columnNumber(column) : 0;
-        fail(record.line, at,
-             entry.option.empty()
-                 ? fmt::format("the {} is empty (expected a number)", entry.words)
-                 : fmt::format("the {} is empty and no {} gives it (expected a number)",
-                               entry.words, entry.option));
-        return false;
+        return failure(
+            problem(record.line, at,
+                    entry.option.empty()
+                        ? fmt::format("the {} is empty (expected a number)", entry.words)
+                        : fmt::format("the {} is empty and no {} gives it (expected a number)",
+                                      entry.words, entry.option)));
     }
     const bool decimalComma = record.delimiter != ',';
+    const auto refused = [&](NumberProblem why) {
+        const NumberSource source{fmt::format("{} \"{}\"", entry.words, printable(*text)),
+                                  decimalComma, " mm"};
+        return failure(problem(record.line, columnNumber(column), numberProblemText(why, source)));
+    };
     const auto parsed = parseNumber(*text, decimalComma);
-    float value = 0;
-    if (parsed) {
-        value = isLength ? toMillimetres(*parsed, reading_.unit) : *parsed;
+    if (!parsed) {
+        return refused(parsed.error());
     }
-    if (!parsed || !std::isfinite(value)) {
-        const std::string shown = printable(*text);
-        const bool tooLarge = !parsed ? parsed.error().status == kalm::Status::Overflow : true;
-        fail(record.line, columnNumber(column),
-             tooLarge ? fmt::format("{} \"{}\" is too large (expected a number below 3.4E+38 "
-                                    "mm)",
-                                    entry.words, shown)
-                      : fmt::format("{} \"{}\" is not a number (expected {})", entry.words, shown,
-                                    numberSyntax(decimalComma)));
-        return false;
+    const float value = isLength ? toMillimetres(*parsed, reading_.unit) : *parsed;
+    if (!std::isfinite(value)) {
+        return refused(NumberProblem::TooLarge);
     }
-    if (zeroAllowed ? value < 0 : !(value > 0)) {
-        fail(record.line, columnNumber(column),
-             fmt::format("{} \"{}\" must be {} (expected a number {})", entry.words,
-                         printable(*text), zeroAllowed ? "0 or more" : "above 0",
-                         zeroAllowed ? "of 0 or more" : "above 0"));
-        return false;
+    if (const auto sign = refusedSign(value, zeroAllowed)) {
+        return refused(*sign);
     }
-    into = value;
-    return true;
+    return value;
 }
 
-bool DesignParser::endDistance(const CsvRecord& record, ElementDesign& element) {
-    float& end = element.design.endDistanceMm;
+Outcome<EndPlace, InputProblem> DesignParser::endDistance(const CsvRecord& record) const {
     if (header_->of(Column::End)) {
-        return cellNumber(record, Column::End, std::nullopt, true, false, end);
+        auto end = cellNumber(record, Column::End, std::nullopt, true, false);
+        if (!end) {
+            return failure(end.error());
+        }
+        return EndPlace{*end, std::nullopt};
     }
-    float position = 0;
-    if (!cellNumber(record, Column::Position, std::nullopt, true, true, position)) {
-        return false;
+    const auto position = cellNumber(record, Column::Position, std::nullopt, true, true);
+    if (!position) {
+        return failure(position.error());
     }
-    element.positionMm = position;
     const auto& boomLength = reading_.defaults.boomLengthMm;
     const std::string_view unit = symbolOf(reading_.unit);
-    if (boomLength && position > *boomLength) {
-        const std::string shown = printable(*cell(record, Column::Position));
+    const std::string shown = printable(*cell(record, Column::Position));
+    if (boomLength && *position > *boomLength) {
         const std::string length = shortestText(fromMillimetres(*boomLength, reading_.unit));
-        fail(record.line, columnNumber(Column::Position),
-             fmt::format("position \"{}\" lies beyond the boom length {} {} (expected a "
-                         "position from 0 to {} {})",
-                         shown, length, unit, length, unit));
-        return false;
+        return failure(problem(record.line, columnNumber(Column::Position),
+                               fmt::format("position \"{}\" lies beyond the boom length {} {} "
+                                           "(expected a position from 0 to {} {})",
+                                           shown, length, unit, length, unit)));
     }
-    end = boomLength ? endDistanceFromPosition(position, *boomLength) : position;
+    const float end = boomLength ? endDistanceFromPosition(*position, *boomLength) : *position;
     if (!(end > 0)) {
-        fail(record.line, columnNumber(Column::Position),
-             fmt::format("position \"{}\" is at an end of the boom, where the end distance is 0 "
-                         "(expected a position inside the boom)",
-                         printable(*cell(record, Column::Position))));
-        return false;
+        return failure(problem(record.line, columnNumber(Column::Position),
+                               fmt::format("position \"{}\" is at an end of the boom, where the "
+                                           "end distance is 0 (expected a position inside the "
+                                           "boom)",
+                                           shown)));
     }
-    return true;
+    return EndPlace{end, *position};
 }
 
-bool DesignParser::wayAndGap(const CsvRecord& record, ElementDesign& element) {
-    kalm::Design& design = element.design;
+Outcome<Mounting, InputProblem> DesignParser::wayAndGap(const CsvRecord& record) const {
+    Mounting mounting;
     if (const std::string* word = cell(record, Column::Way)) {
         const auto way = wayFromWord(*word);
         if (!way) {
-            fail(record.line, columnNumber(Column::Way),
-                 fmt::format("way \"{}\" is not a mounting way (expected near, insulated or "
-                             "bonded)",
-                             printable(*word)));
-            return false;
+            return failure(problem(record.line, columnNumber(Column::Way),
+                                   fmt::format("way \"{}\" is not a mounting way (expected near, "
+                                               "insulated or bonded)",
+                                               printable(*word))));
         }
-        design.way = *way;
+        mounting.way = *way;
     } else if (reading_.defaults.way) {
-        design.way = *reading_.defaults.way;
+        mounting.way = *reading_.defaults.way;
     } else {
-        fail(record.line, columnNumber(Column::Way),
-             "the way is empty and no --way gives it (expected near, insulated or bonded)");
-        return false;
+        return failure(
+            problem(record.line, columnNumber(Column::Way),
+                    "the way is empty and no --way gives it (expected near, insulated or bonded)"));
     }
-    if (design.way == kalm::Way::Near) {
-        return cellNumber(record, Column::Gap, reading_.defaults.gapMm, true, true, design.gapMm);
+    if (mounting.way == kalm::Way::Near) {
+        const auto gap = cellNumber(record, Column::Gap, reading_.defaults.gapMm, true, true);
+        if (!gap) {
+            return failure(gap.error());
+        }
+        mounting.gapMm = *gap;
+    } else if (const std::string* gap = cell(record, Column::Gap)) {
+        return failure(problem(record.line, columnNumber(Column::Gap),
+                               fmt::format("gap \"{}\" is given for a {} element (expected an "
+                                           "empty cell: only an element near the boom has a gap)",
+                                           printable(*gap), wordOf(mounting.way))));
     }
-    if (const std::string* gap = cell(record, Column::Gap)) {
-        fail(record.line, columnNumber(Column::Gap),
-             fmt::format("gap \"{}\" is given for a {} element (expected an empty cell: only "
-                         "an element near the boom has a gap)",
-                         printable(*gap), wordOf(design.way)));
-        return false;
-    }
-    return true;
+    return mounting;
 }
 
 void DesignParser::readRow(const CsvRecord& record) {
@@ -302,46 +320,41 @@ void DesignParser::readRow(const CsvRecord& record) {
     const std::string* name = cell(record, Column::Name);
     element.name = name != nullptr ? *name : fmt::format("{}", rowNumber_);
     kalm::Design& design = element.design;
-    bool good =
-        cellNumber(record, Column::Length, std::nullopt, true, false, element.freeSpaceLengthMm);
-    good =
-        cellNumber(record, Column::Frequency, d.frequencyMHz, false, false, design.frequencyMHz) &&
-        good;
-    good = cellNumber(record, Column::Element, d.elementDiameterMm, true, false,
-                      design.elementDiameterMm) &&
+    bool good = keep(cellNumber(record, Column::Length, std::nullopt, true, false),
+                     element.freeSpaceLengthMm);
+    good = keep(cellNumber(record, Column::Frequency, d.frequencyMHz, false, false),
+                design.frequencyMHz) &&
            good;
-    good = cellNumber(record, Column::Boom, d.boomDiameterMm, true, false, design.boomDiameterMm) &&
+    good = keep(cellNumber(record, Column::Element, d.elementDiameterMm, true, false),
+                design.elementDiameterMm) &&
            good;
-    good = endDistance(record, element) && good;
-    good = wayAndGap(record, element) && good;
+    good = keep(cellNumber(record, Column::Boom, d.boomDiameterMm, true, false),
+                design.boomDiameterMm) &&
+           good;
+    EndPlace end;
+    good = keep(endDistance(record), end) && good;
+    Mounting mounting;
+    good = keep(wayAndGap(record), mounting) && good;
     if (good) {
-        pipeline_.add({record.line, std::move(element), problems_.empty()});
+        design.endDistanceMm = end.endDistanceMm;
+        element.positionMm = end.positionMm;
+        design.way = mounting.way;
+        design.gapMm = mounting.gapMm;
+        compute(record.line, element);
     }
 }
 
-// The reader's and the model's problems together in file order, as far as a reading of one
-// row after another would have gone: to the end, or to the row that made `maxProblems`.
-// True when it stopped there.
-bool inFileOrder(std::vector<InputProblem>& read, std::vector<InputProblem>&& computed,
-                 std::size_t maxProblems) {
-    std::vector<InputProblem> all;
-    all.reserve(read.size() + computed.size());
-    std::merge(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()),
-               std::make_move_iterator(computed.begin()), std::make_move_iterator(computed.end()),
-               std::back_inserter(all),
-               [](const InputProblem& a, const InputProblem& b) { return a.line < b.line; });
-    read = std::move(all);
-    for (std::size_t end = 0; end < read.size();) {
-        const long line = read[end].line;
-        while (end < read.size() && read[end].line == line) {
-            ++end; // every problem of one row
-        }
-        if (end >= maxProblems) {
-            read.resize(end);
-            return true;
-        }
+// A row after a problem is still computed, as its own problem is wanted, but not handed on:
+// the cut list of a design with a problem is not written.
+void DesignParser::compute(long line, const ElementDesign& element) {
+    const auto row = computeRow(element, reading_.model);
+    if (!row) {
+        const kalm::Error& error = row.error();
+        problems_.push_back(
+            problem(line, 0, errorText(error), error.status != kalm::Status::InvalidInput));
+    } else if (problems_.empty()) {
+        onRow_(*row);
     }
-    return false;
 }
 
 } // namespace
@@ -360,50 +373,26 @@ std::string problemText(const InputProblem& problem) {
 std::vector<InputProblem> readCutList(std::FILE* in, std::string_view fileName,
                                       const DesignReading& reading,
                                       const std::function<void(const CutListRow&)>& onRow) {
-    RowPipeline pipeline(fileName, reading.model, onRow);
-    DesignParser parser(fileName, reading, pipeline);
-    const auto failure =
+    DesignParser parser(fileName, reading, onRow);
+    const auto read =
         readCsvRecords(in, [&parser](const CsvRecord& record) { return parser.take(record); });
-    std::vector<InputProblem> computed = pipeline.finish();
     const bool sawHeader = parser.sawHeader();
-    const bool readRows = parser.readRows();
     auto problems = parser.takeProblems();
-    const bool stoppedEarly =
-        readRows && inFileOrder(problems, std::move(computed), reading.maxProblems);
-    if (failure && !stoppedEarly) {
+    if (!read && !parser.stoppedEarly()) {
+        const CsvFailure& failure = read.error();
         problems.push_back(
-            {std::string(fileName), failure->line, failure->column, failure->message, false});
+            {std::string(fileName), failure.line, failure.column, failure.message, false});
     } else if (!sawHeader) {
         problems.push_back({std::string(fileName), 0, 0,
                             "the file is empty (expected a header row naming the columns)", false});
     }
-    if (stoppedEarly) {
+    if (parser.stoppedEarly()) {
         problems.push_back({std::string(fileName), 0, 0,
                             fmt::format("too many errors ({}); the rest of the file was not read",
                                         problems.size()),
                             false});
     }
     return problems;
-}
-
-LoadedCutList loadCutList(const std::string& path, const DesignReading& reading) {
-    LoadedCutList loaded;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               std::fclose);
-    if (!file) {
-        loaded.problems.push_back(
-            {path, 0, 0,
-             fmt::format("cannot open the file: {} (expected a readable design file)",
-                         std::strerror(errno)),
-             false});
-        return loaded;
-    }
-    loaded.problems = readCutList(file.get(), path, reading,
-                                  [&loaded](const CutListRow& row) { loaded.rows.push_back(row); });
-    if (!loaded.problems.empty()) {
-        loaded.rows.clear();
-    }
-    return loaded;
 }
 
 } // namespace kalm::antenna

@@ -45,20 +45,12 @@ struct DesignReading {
     std::size_t maxProblems = 20; // then the reading stops
 };
 
-// Reads `in` to its end (`fileName` names it in messages), hands each computed row to `onRow`
-// in file order and returns the problems; none means every row was good. `onRow` is called
-// from another thread, one at a time, and never after the return; an exception it throws is
-// thrown again from here.
+// Reads `in` to its end (`fileName` names it in messages), hands each row to `onRow` as soon as
+// it is computed, on the caller's thread, and returns the problems in file order; none means
+// every row was good. No row is handed on after a problem. The reading stops at the row that
+// makes `maxProblems`.
 std::vector<InputProblem> readCutList(std::FILE* in, std::string_view fileName,
                                       const DesignReading& reading,
                                       const std::function<void(const CutListRow&)>& onRow);
-
-struct LoadedCutList {
-    std::vector<CutListRow> rows;
-    std::vector<InputProblem> problems;
-};
-
-// The whole cut list of the file at `path` in memory, for those who draw it.
-LoadedCutList loadCutList(const std::string& path, const DesignReading& reading);
 
 } // namespace kalm::antenna

@@ -14,18 +14,6 @@ namespace {
 
 using Kind = FieldValue::Kind;
 
-bool blank(std::string_view text) {
-    return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 FieldValue number(float value) {
     FieldValue field;
     field.kind = Kind::Float;
@@ -83,13 +71,10 @@ FieldValue bound(const std::optional<float>& valueMm, const Presentation& shown)
     return valueMm ? length(*valueMm, shown) : FieldValue{};
 }
 
-FieldValue boundText(const std::optional<float>& valueMm, std::string_view pattern,
+FieldValue boundText(const std::optional<float>& valueMm, Dimension dimension, Bound end,
                      const Presentation& shown) {
-    return valueMm ? shownLengthValue(pattern, *valueMm, shown) : FieldValue{};
-}
-
-const Edition& of(const Presentation& shown) {
-    return shown.edition;
+    return valueMm ? shownLengthValue(boundPattern(shown.edition, dimension, end), *valueMm, shown)
+                   : FieldValue{};
 }
 
 bool near(const CutListRow& row) {
@@ -134,7 +119,7 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"lengthening_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return shownLengthValue(of(s).lengtheningPattern, r.correction.lengtheningMm, s);
+         return shownLengthValue(s.edition.lengtheningPattern, r.correction.lengtheningMm, s);
      }},
     {"lengthening_percent", false,
      [](const CutListRow& r, const Presentation&) {
@@ -180,7 +165,8 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"element_diameter_min_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return boundText(r.intervals.elementDiameter.lowerMm, of(s).intervalLowerPattern, s);
+         return boundText(r.intervals.elementDiameter.lowerMm, Dimension::ElementDiameter,
+                          Bound::Lower, s);
      }},
     {"element_diameter_max", false,
      [](const CutListRow& r, const Presentation& s) {
@@ -188,7 +174,8 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"element_diameter_max_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return boundText(r.intervals.elementDiameter.upperMm, of(s).intervalUpperPattern, s);
+         return boundText(r.intervals.elementDiameter.upperMm, Dimension::ElementDiameter,
+                          Bound::Upper, s);
      }},
     {"boom_diameter_min", false,
      [](const CutListRow& r, const Presentation& s) {
@@ -196,7 +183,8 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"boom_diameter_min_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return boundText(r.intervals.boomDiameter.lowerMm, of(s).intervalLowerPattern, s);
+         return boundText(r.intervals.boomDiameter.lowerMm, Dimension::BoomDiameter, Bound::Lower,
+                          s);
      }},
     {"boom_diameter_max", false,
      [](const CutListRow& r, const Presentation& s) {
@@ -204,7 +192,8 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"boom_diameter_max_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return boundText(r.intervals.boomDiameter.upperMm, of(s).intervalUpperPattern, s);
+         return boundText(r.intervals.boomDiameter.upperMm, Dimension::BoomDiameter, Bound::Upper,
+                          s);
      }},
     {"end_distance_min", false,
      [](const CutListRow& r, const Presentation& s) {
@@ -212,13 +201,13 @@ const std::array<FieldColumn, 34> columns{{
      }},
     {"end_distance_min_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return boundText(r.intervals.endDistance.lowerMm, of(s).endDistancePattern, s);
+         return boundText(r.intervals.endDistance.lowerMm, Dimension::EndDistance, Bound::Lower, s);
      }},
     {"gap_max", false,
      [](const CutListRow& r, const Presentation& s) { return bound(r.intervals.gap.upperMm, s); }},
     {"gap_max_text", false,
      [](const CutListRow& r, const Presentation& s) {
-         return boundText(r.intervals.gap.upperMm, of(s).gapPattern, s);
+         return boundText(r.intervals.gap.upperMm, Dimension::Gap, Bound::Upper, s);
      }},
     {"outside", false,
      [](const CutListRow& r, const Presentation&) {
@@ -255,31 +244,21 @@ void appendNumber(TextBuffer& out, const FieldValue& value) {
 }
 
 void appendShown(TextBuffer& out, const FieldValue& value) {
+    const auto number = static_cast<float>(value.number);
     switch (value.form) {
     case ShownForm::ThreeDecimals:
-        endAt(out, fmt::format_to(roomAtEnd(out, longestNumberText), FMT_COMPILE("{:.3f}"),
-                                  static_cast<float>(value.number)));
+        endAt(out,
+              fmt::format_to(roomAtEnd(out, longestNumberText), FMT_COMPILE("{:.3f}"), number));
         return;
     case ShownForm::TwoDecimals:
-        endAt(out, writeTwoDecimals(static_cast<float>(value.number),
-                                    roomAtEnd(out, longestNumberText)));
+        endAt(out,
+              fmt::format_to(roomAtEnd(out, longestNumberText), FMT_COMPILE("{:.2f}"), number));
         return;
     case ShownForm::Pattern:
         break;
     }
-    const FieldPattern field = parseFieldPattern(value.text);
-    // The padding, and a prefix and suffix of blanks, are not part of the text.
-    if (blank(field.prefix) && blank(field.suffix)) {
-        char* at = roomAtEnd(out, longestNumberText);
-        if (const char* end = writeTwoDecimalField(field, value.number, at)) {
-            endAt(out, end);
-            return;
-        }
-        endAt(out, at);
-    }
-    const std::string text = formatUsing(value.text, value.number);
-    const std::string_view shown = trimmed(text);
-    out.append(shown.data(), shown.data() + shown.size());
+    const std::string text = fieldText(value.text, value.number);
+    out.append(text.data(), text.data() + text.size());
 }
 
 std::string shownLength(std::string_view pattern, float valueMm, const Presentation& shown) {

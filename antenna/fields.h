@@ -27,7 +27,8 @@ struct Presentation {
 // How a two-decimal text is made from its value.
 enum class ShownForm {
     Pattern,       // through the dialogue's field pattern, without the padding: 2.07
-    TwoDecimals,   // a length in mm that has no pattern in the dialogue: 983.57
+    TwoDecimals,   // a length in mm that has no pattern in the dialogue, as {fmt}'s "{:.2f}"
+                   // rounds the float (ties to even): 983.5745f -> 983.57, 0.125f -> 0.12
     ThreeDecimals, // any length in inches, since the patterns are made for mm: 38.723
 };
 

@@ -1,14 +1,9 @@
 #include "antenna/quantity_text.h"
 
-#include "model/binary_parts.h"
-
-#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdint>
+#include <array>
 
 namespace kalm::antenna {
 
@@ -16,14 +11,13 @@ namespace {
 
 constexpr long double millimetresPerInch = 25.4L;
 
-// Below this a float's cents are counted exactly in 64 bits; above it {fmt} writes the digits.
-constexpr float largestCountedInCents = 1e9F;
-
 } // namespace
 
 std::string_view symbolOf(LengthUnit unit) {
     return unit == LengthUnit::Inch ? "in" : "mm";
 }
+
+namespace {
 
 std::string_view numberSyntax(bool decimalComma) {
     return decimalComma ? "a number such as 4.5, 4,5 or 1.2E-3 (at most 18 digits)"
@@ -31,13 +25,58 @@ std::string_view numberSyntax(bool decimalComma) {
                           "digits)";
 }
 
-kalm::Result<float> parseNumber(std::string_view text, bool decimalComma) {
+struct ProblemText {
+    NumberProblem problem;
+    std::string_view text; // {lead}, {syntax} and {unit} are filled in
+};
+
+constexpr std::array<ProblemText, 4> problemTexts{{
+    {NumberProblem::NotANumber, "{lead} is not a number (expected {syntax})"},
+    {NumberProblem::TooLarge, "{lead} is too large (expected a number below 3.4E+38{unit})"},
+    {NumberProblem::Negative, "{lead} must be 0 or more (expected a number of 0 or more)"},
+    {NumberProblem::NotPositive, "{lead} must be above 0 (expected a number above 0)"},
+}};
+
+static_assert([] {
+    for (std::size_t i = 0; i < problemTexts.size(); ++i) {
+        if (static_cast<std::size_t>(problemTexts.at(i).problem) != i) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+Outcome<float, NumberProblem> fromLibrary(const kalm::Result<float>& parsed) {
+    if (parsed) {
+        return *parsed;
+    }
+    return failure(parsed.error().status == kalm::Status::Overflow ? NumberProblem::TooLarge
+                                                                   : NumberProblem::NotANumber);
+}
+
+} // namespace
+
+Outcome<float, NumberProblem> parseNumber(std::string_view text, bool decimalComma) {
     if (decimalComma && std::count(text.begin(), text.end(), ',') == 1) {
         std::string withPoint(text);
         std::replace(withPoint.begin(), withPoint.end(), ',', '.');
-        return kalm::parseQuantity(withPoint);
+        return fromLibrary(kalm::parseQuantity(withPoint));
     }
-    return kalm::parseQuantity(text);
+    return fromLibrary(kalm::parseQuantity(text));
+}
+
+std::optional<NumberProblem> refusedSign(float value, bool zeroAllowed) {
+    if (zeroAllowed) {
+        return value < 0 ? std::optional(NumberProblem::Negative) : std::nullopt;
+    }
+    return value > 0 ? std::nullopt : std::optional(NumberProblem::NotPositive);
+}
+
+std::string numberProblemText(NumberProblem problem, const NumberSource& source) {
+    const auto& entry = problemTexts.at(static_cast<std::size_t>(problem));
+    return fmt::format(fmt::runtime(entry.text), fmt::arg("lead", source.lead),
+                       fmt::arg("syntax", numberSyntax(source.decimalComma)),
+                       fmt::arg("unit", source.largestUnit));
 }
 
 float toMillimetres(float value, LengthUnit unit) {
@@ -60,36 +99,6 @@ std::string shortestText(float value) {
 
 std::string shortestText(double value) {
     return fmt::format("{}", value);
-}
-
-char* writeTwoDecimals(float value, char* out) {
-    const float magnitude = std::fabs(value);
-    if (!(magnitude < largestCountedInCents)) {
-        return fmt::format_to(out, FMT_COMPILE("{:.2f}"), value);
-    }
-    if (std::signbit(value)) {
-        *out++ = '-';
-    }
-    // magnitude = mantissa * 2^-shift; 100 * mantissa < 2^31
-    const auto [mantissa, exponent] = binaryPartsOf(magnitude);
-    const int shift = -exponent;
-    const std::uint64_t scaled = mantissa * 100;
-    std::uint64_t cents = 0;
-    if (shift <= 0) {
-        cents = scaled << static_cast<unsigned>(-shift); // a whole number from 2^24 up
-    } else if (shift < 40) {
-        const std::uint64_t half = std::uint64_t{1} << static_cast<unsigned>(shift - 1);
-        const std::uint64_t rest = scaled & ((half << 1U) - 1);
-        cents = scaled >> static_cast<unsigned>(shift);
-        if (rest > half || (rest == half && cents % 2 == 1)) {
-            ++cents;
-        }
-    } // else below 2^-9 of a cent: 0.00
-    out = std::to_chars(out, out + 16, cents / 100).ptr;
-    *out++ = '.';
-    *out++ = static_cast<char>('0' + cents / 10 % 10);
-    *out++ = static_cast<char>('0' + cents % 10);
-    return out;
 }
 
 std::string printable(std::string_view text) {

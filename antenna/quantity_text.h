@@ -1,8 +1,10 @@
 #pragma once
 // Numbers as a user types them into kalm, and as kalm writes them back.
 
+#include "antenna/outcome.h"
 #include "kalm/kalm.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,14 +15,27 @@ enum class LengthUnit { Millimetre, Inch };
 
 std::string_view symbolOf(LengthUnit unit); // "mm", "in"
 
+// What is wrong with a number given for an input.
+enum class NumberProblem { NotANumber, TooLarge, Negative, NotPositive };
+
 // The whole text as one number, by the library's conversion, so that kalm stores what the
 // dialogue stores for the same typed text. With `decimalComma` one comma stands for the point
-// ("4,5"), as spreadsheets of many countries write it. The error's `expected` says what a
-// number looks like.
-kalm::Result<float> parseNumber(std::string_view text, bool decimalComma);
+// ("4,5"), as spreadsheets of many countries write it.
+Outcome<float, NumberProblem> parseNumber(std::string_view text, bool decimalComma);
 
-// What a number may look like, for messages.
-std::string_view numberSyntax(bool decimalComma);
+// Negative or NotPositive for a value the input does not take; nothing for one it takes.
+std::optional<NumberProblem> refusedSign(float value, bool zeroAllowed);
+
+// Where a number was given, as a message starts: `--freq "x": the frequency` for an option,
+// `frequency "x"` for a cell of a design file.
+struct NumberSource {
+    std::string lead;
+    bool decimalComma = false;    // the syntax the message explains
+    std::string_view largestUnit; // after "below 3.4E+38", with its blank; may be empty
+};
+
+// One message for every source: "<lead> is not a number (expected a number such as ...)".
+std::string numberProblemText(NumberProblem problem, const NumberSource& source);
 
 // Lengths cross the unit edge once: on reading and on writing.
 float toMillimetres(float value, LengthUnit unit);
@@ -29,11 +44,6 @@ float fromMillimetres(float valueMm, LengthUnit unit);
 // The shortest text that reads back as the same float: 2.15f -> "2.15", 432 -> "432".
 std::string shortestText(float value);
 std::string shortestText(double value);
-
-// A float with two decimals, correctly rounded from its exact value, ties to even, as
-// fmt's "{:.2f}" writes it: 983.5745f -> "983.57", 0.125f -> "0.12", -0.0f -> "-0.00". Written
-// at `out`, which holds 48 characters; returns the end.
-char* writeTwoDecimals(float value, char* out);
 
 // A text from a file or the command line, made safe to show: control characters as '?'.
 std::string printable(std::string_view text);

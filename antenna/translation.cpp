@@ -55,7 +55,7 @@ std::optional<Language> offeredLanguage(std::string_view locale) {
     return std::nullopt;
 }
 
-bool isUtf8(std::string_view codeset) {
+bool isUtf8Codeset(std::string_view codeset) {
     std::string folded;
     for (char c : codeset) {
         if (c != '-' && c != '_') {
@@ -129,7 +129,7 @@ bool useTranslation(const TranslationSetup& setup) {
         return false;
     }
     chosenLanguage = setup.language;
-    utf8Output = isUtf8(setup.codeset);
+    utf8Output = isUtf8Codeset(setup.codeset);
     return true;
 }
 

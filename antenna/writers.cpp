@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
-#include <span>
 
 namespace kalm::antenna {
 
@@ -88,16 +85,15 @@ std::string csvHeader(bool cutList) {
     return line + "\n";
 }
 
-void appendCsvRow(TextBuffer& line, const CutListRow& row, const Presentation& shown, bool cutList,
-                  RepeatedCells& repeated) {
-    const std::span<const FieldColumn> columns = fieldColumns();
+void appendCsvRow(TextBuffer& line, const CutListRow& row, const Presentation& shown,
+                  bool cutList) {
     bool first = true;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (wanted(columns[i], cutList)) {
+    for (const FieldColumn& column : fieldColumns()) {
+        if (wanted(column, cutList)) {
             if (!first) {
                 line.push_back(',');
             }
-            repeated.append(line, i, columns[i].value(row, shown));
+            appendCsvField(line, column.value(row, shown));
             first = false;
         }
     }
@@ -158,8 +154,10 @@ std::string dumped(const Json& json, int indent) {
     return json.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string intervalText(const kalm::Interval& interval, std::string_view lowerPattern,
-                         std::string_view upperPattern, const Presentation& shown) {
+std::string intervalText(const kalm::Interval& interval, Dimension dimension,
+                         const Presentation& shown) {
+    const std::string_view lowerPattern = boundPattern(shown.edition, dimension, Bound::Lower);
+    const std::string_view upperPattern = boundPattern(shown.edition, dimension, Bound::Upper);
     const std::string_view unit = symbolOf(shown.unit);
     if (interval.lowerMm && interval.upperMm) {
         return fmt::format("{} to {} {}", shownLength(lowerPattern, *interval.lowerMm, shown),
@@ -179,23 +177,17 @@ struct TextLine {
     Dimension dimension;
     float valueMm;
     const kalm::Interval* interval;
-    std::string_view lowerPattern;
-    std::string_view upperPattern;
 };
 
-std::vector<TextLine> textLines(const CutListRow& row, const Edition& edition) {
+std::vector<TextLine> textLines(const CutListRow& row) {
     const kalm::Design& d = row.element.design;
     std::vector<TextLine> lines{
-        {Dimension::ElementDiameter, d.elementDiameterMm, &row.intervals.elementDiameter,
-         edition.intervalLowerPattern, edition.intervalUpperPattern},
-        {Dimension::BoomDiameter, d.boomDiameterMm, &row.intervals.boomDiameter,
-         edition.intervalLowerPattern, edition.intervalUpperPattern},
-        {Dimension::EndDistance, d.endDistanceMm, &row.intervals.endDistance,
-         edition.endDistancePattern, edition.endDistancePattern},
+        {Dimension::ElementDiameter, d.elementDiameterMm, &row.intervals.elementDiameter},
+        {Dimension::BoomDiameter, d.boomDiameterMm, &row.intervals.boomDiameter},
+        {Dimension::EndDistance, d.endDistanceMm, &row.intervals.endDistance},
     };
     if (d.way == kalm::Way::Near) {
-        lines.push_back(
-            {Dimension::Gap, d.gapMm, &row.intervals.gap, edition.gapPattern, edition.gapPattern});
+        lines.push_back({Dimension::Gap, d.gapMm, &row.intervals.gap});
     }
     return lines;
 }
@@ -206,12 +198,11 @@ std::string elementText(const CutListRow& row, const Presentation& shown) {
         fmt::format("way: {}; model: {}\n", wordOf(row.element.design.way), shown.editionName);
     text += fmt::format("{:<18} {:>10} MHz\n", "frequency",
                         shortestText(row.element.design.frequencyMHz));
-    const std::vector<TextLine> lines = textLines(row, shown.edition);
+    const std::vector<TextLine> lines = textLines(row);
     for (const TextLine& line : lines) {
-        text +=
-            fmt::format("{:<18} {:>10} {:<3} interval: {}\n", namesOf(line.dimension).words,
-                        shortestText(fromMillimetres(line.valueMm, shown.unit)), unit,
-                        intervalText(*line.interval, line.lowerPattern, line.upperPattern, shown));
+        text += fmt::format("{:<18} {:>10} {:<3} interval: {}\n", namesOf(line.dimension).words,
+                            shortestText(fromMillimetres(line.valueMm, shown.unit)), unit,
+                            intervalText(*line.interval, line.dimension, shown));
     }
     text += fmt::format(
         "{:<18} {:>10} {} ({} %)\n", "lengthening",
@@ -226,7 +217,7 @@ std::string elementText(const CutListRow& row, const Presentation& shown) {
                 "warning: the {} {} {} lies outside its interval ({}); a great error is possible\n",
                 namesOf(line.dimension).words,
                 shortestText(fromMillimetres(line.valueMm, shown.unit)), unit,
-                intervalText(*line.interval, line.lowerPattern, line.upperPattern, shown));
+                intervalText(*line.interval, line.dimension, shown));
         }
     }
     return text;
@@ -304,8 +295,7 @@ std::string elementReport(const CutListRow& row, const Presentation& shown, Outp
     switch (format) {
     case OutputFormat::Csv: {
         TextBuffer text;
-        RepeatedCells repeated;
-        appendCsvRow(text, row, shown, false, repeated);
+        appendCsvRow(text, row, shown, false);
         return csvHeader(false) + fmt::to_string(text);
     }
     case OutputFormat::Json: {
@@ -318,40 +308,6 @@ std::string elementReport(const CutListRow& row, const Presentation& shown, Outp
         break;
     }
     return elementText(row, shown);
-}
-
-void RepeatedCells::append(TextBuffer& out, std::size_t column, const FieldValue& value) {
-    const bool numeric =
-        value.kind == Kind::Float || value.kind == Kind::Double || value.kind == Kind::Shown;
-    if (!numeric || column >= cells_.size()) {
-        appendCsvField(out, value);
-        return;
-    }
-    Cell& cell = cells_.at(column);
-    const auto bits = std::bit_cast<std::uint64_t>(value.number);
-    const std::size_t start = out.size();
-    if (cell.kind == value.kind && cell.bits == bits && cell.form == value.form &&
-        cell.pattern == value.text.data()) {
-        // The kept text lies at least a row back, so a whole number text's width read from it
-        // stays inside the buffer; it is read whole before it is written, as the two may
-        // overlap, then the buffer is cut back to the text.
-        out.try_resize(start + longestNumberText);
-        std::array<char, longestNumberText> text{};
-        std::memcpy(text.data(), out.data() + cell.at, text.size());
-        std::memcpy(out.data() + start, text.data(), text.size());
-        out.try_resize(start + cell.size);
-        return;
-    }
-    appendCsvField(out, value);
-    cell.kind = value.kind;
-    cell.bits = bits;
-    cell.form = value.form;
-    cell.pattern = value.text.data();
-    cell.at = start;
-    cell.size = out.size() - start;
-    if (cell.size > longestNumberText) {
-        cell.kind = Kind::Absent;
-    }
 }
 
 std::string summaryLine(const CutListSummary& summary) {
@@ -376,7 +332,7 @@ CutListWriter::CutListWriter(std::FILE* out, OutputFormat format, const Presenta
 
 void CutListWriter::add(const CutListRow& row) {
     if (format_ == OutputFormat::Csv) {
-        appendCsvRow(pending_, row, shown_, true, repeated_);
+        appendCsvRow(pending_, row, shown_, true);
         if (pending_.size() >= flushSize) {
             flush();
         }
@@ -414,7 +370,6 @@ void CutListWriter::put(std::string_view text) {
 void CutListWriter::flush() {
     put({pending_.data(), pending_.size()});
     pending_.clear();
-    repeated_.forget();
 }
 
 } // namespace kalm::antenna

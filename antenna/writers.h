@@ -6,8 +6,6 @@
 #include "antenna/cut_list.h"
 #include "antenna/fields.h"
 
-#include <array>
-#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -28,27 +26,6 @@ struct CutListSummary {
 };
 
 std::string summaryLine(const CutListSummary& summary);
-
-// The last text of each numeric column of the CSV form: on an antenna the frequency, the boom,
-// the wavelength and most bounds are the same from element to element, and a text of the same
-// value (the same bits, the same form) is copied instead of made again. The texts are read
-// where they were written, in the buffer appended to; once that is cleared, `forget` them.
-class RepeatedCells {
-public:
-    void append(TextBuffer& out, std::size_t column, const FieldValue& value);
-    void forget() { cells_ = {}; }
-
-private:
-    struct Cell {
-        FieldValue::Kind kind = FieldValue::Kind::Absent; // Absent: nothing kept yet
-        std::uint64_t bits = 0;
-        ShownForm form = ShownForm::Pattern;
-        const char* pattern = nullptr;
-        std::size_t at = 0; // the text's place in the buffer
-        std::size_t size = 0;
-    };
-    std::array<Cell, 40> cells_;
-};
 
 class CutListWriter {
 public:
@@ -76,7 +53,6 @@ private:
     TextBuffer pending_; // CSV rows not yet written
     std::function<void()> afterMebibyte_;
     std::size_t sinceMebibyte_ = 0; // bytes written since the last call
-    RepeatedCells repeated_;
     bool failed_ = false;
 };
 

@@ -2,10 +2,9 @@
 """kalm cutlist against the library it calls: a generated design file of N rows, cut into a
 CSV cut list by kalm, and the same designs checked and corrected by the library alone
 (cutlist_library_loop). Both sides run alternately, ROUNDS times each; the report gives the
-median time per row of each, their ratio (target: at most 1.30, reading and writing add at most
-30 %) and kalm's peak memory at each size (flat: the design is streamed). kalm reads, computes
-and writes on three threads at once, so its CPU time per row (all threads, user and system) is
-reported beside the wall time, with its own ratio to the library's.
+median time per row of each, their ratio (what reading and writing add to the computation) and
+kalm's peak memory at each size (flat: the design is streamed). kalm's CPU time per row (user
+and system) is reported beside the wall time, with its own ratio to the library's.
 
   cutlist_throughput.py BUILD_DIR [ROWS...] [--rounds N]
   e.g. cutlist_throughput.py build 10000 1000000

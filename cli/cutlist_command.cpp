@@ -38,12 +38,12 @@ bool optionalNumber(const NumberOption& option, const std::string& text, antenna
     if (text.empty()) {
         return true;
     }
-    const OptionValue value = numberOption(option, text, unit);
-    if (!value.value) {
-        reportOptionProblem(value.problem);
+    const auto value = numberOption(option, text, unit);
+    if (!value) {
+        reportOptionProblem(value.error());
         return false;
     }
-    into = value.value;
+    into = *value;
     return true;
 }
 
@@ -93,9 +93,9 @@ bool copyToStdout(std::FILE* scratch) {
 
 bool deliver(Destination& destination, const std::string& outputName) {
     if (destination.file) {
-        std::string error;
-        if (!destination.file->commit(error)) {
-            reportOptionProblem(fmt::format("{}: {}", outputName, error));
+        const auto committed = destination.file->commit();
+        if (!committed) {
+            reportOptionProblem(fmt::format("{}: {}", outputName, committed.error()));
             return false;
         }
         return true;
@@ -110,13 +110,13 @@ bool deliver(Destination& destination, const std::string& outputName) {
 
 bool openDestination(const CutListArguments& arguments, Destination& destination) {
     if (!arguments.output.empty()) {
-        std::string error;
-        destination.file = antenna::AtomicOutputFile::create(arguments.output, error);
-        if (!destination.file) {
+        auto file = antenna::AtomicOutputFile::create(arguments.output);
+        if (!file) {
             reportOptionProblem(
-                fmt::format("-o {}: {}", antenna::printable(arguments.output), error));
+                fmt::format("-o {}: {}", antenna::printable(arguments.output), file.error()));
             return false;
         }
+        destination.file = std::move(*file);
         return true;
     }
     destination.scratch.reset(std::tmpfile());

@@ -23,12 +23,12 @@ antenna::OutputFormat formatNamed(const std::string& name) {
 
 bool readNumber(const NumberOption& option, const std::string& text, antenna::LengthUnit unit,
                 float& into) {
-    const OptionValue value = numberOption(option, text, unit);
-    if (!value.value) {
-        reportOptionProblem(value.problem);
+    const auto value = numberOption(option, text, unit);
+    if (!value) {
+        reportOptionProblem(value.error());
         return false;
     }
-    into = *value.value;
+    into = *value;
     return true;
 }
 

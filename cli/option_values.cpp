@@ -4,29 +4,19 @@
 
 namespace kalm::cli {
 
-OptionValue numberOption(const NumberOption& option, const std::string& text,
-                         antenna::LengthUnit unit) {
-    const std::string shown = antenna::printable(text);
+antenna::Outcome<float> numberOption(const NumberOption& option, const std::string& text,
+                                     antenna::LengthUnit unit) {
+    const antenna::NumberSource source{
+        fmt::format("{} \"{}\": the {}", option.name, antenna::printable(text), option.words),
+        false, ""};
     const auto parsed = antenna::parseNumber(text, false);
     if (!parsed) {
-        if (parsed.error().status == kalm::Status::Overflow) {
-            return {std::nullopt,
-                    fmt::format("{} \"{}\": the {} is too large (expected a number below 3.4E+38)",
-                                option.name, shown, option.words)};
-        }
-        return {std::nullopt,
-                fmt::format("{} \"{}\": the {} is not a number (expected {})", option.name, shown,
-                            option.words, antenna::numberSyntax(false))};
+        return antenna::failure(antenna::numberProblemText(parsed.error(), source));
     }
-    const bool refused = option.zeroAllowed ? *parsed < 0 : !(*parsed > 0);
-    if (refused) {
-        return {std::nullopt,
-                fmt::format("{} \"{}\": the {} must be {} (expected a number {})", option.name,
-                            shown, option.words, option.zeroAllowed ? "0 or more" : "above 0",
-                            option.zeroAllowed ? "of 0 or more" : "above 0")};
+    if (const auto refused = antenna::refusedSign(*parsed, option.zeroAllowed)) {
+        return antenna::failure(antenna::numberProblemText(*refused, source));
     }
-    const float value = option.isLength ? antenna::toMillimetres(*parsed, unit) : *parsed;
-    return {value, {}};
+    return option.isLength ? antenna::toMillimetres(*parsed, unit) : *parsed;
 }
 
 } // namespace kalm::cli

@@ -1,10 +1,10 @@
 #pragma once
 // The numbers and words of the options, checked and converted as the design file's cells are.
 
+#include "antenna/outcome.h"
 #include "antenna/quantity_text.h"
 #include "kalm/kalm.hpp"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,12 +27,7 @@ inline constexpr NumberOption boomLengthOption{"--boom-length", "boom length", t
 
 // The option's value in mm (MHz for the frequency), or a message naming the option, what was
 // found and what was expected.
-struct OptionValue {
-    std::optional<float> value;
-    std::string problem;
-};
-
-OptionValue numberOption(const NumberOption& option, const std::string& text,
-                         antenna::LengthUnit unit);
+antenna::Outcome<float> numberOption(const NumberOption& option, const std::string& text,
+                                     antenna::LengthUnit unit);
 
 } // namespace kalm::cli

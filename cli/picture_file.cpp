@@ -11,15 +11,24 @@
 namespace kalm::cli {
 
 bool writeWholeFile(const std::string& option, const std::string& path, const std::string& bytes) {
-    std::string error;
-    auto file = antenna::AtomicOutputFile::create(path, error);
-    if (file && std::fwrite(bytes.data(), 1, bytes.size(), file->stream()) == bytes.size() &&
-        file->commit(error)) {
-        return true;
+    auto file = antenna::AtomicOutputFile::create(path);
+    if (!file) {
+        reportOptionProblem(
+            fmt::format("{} \"{}\": {}", option, antenna::printable(path), file.error()));
+        return false;
     }
-    reportOptionProblem(fmt::format("{} \"{}\": {}", option, antenna::printable(path),
-                                    error.empty() ? "the file could not be written" : error));
-    return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), (*file)->stream()) != bytes.size()) {
+        reportOptionProblem(fmt::format("{} \"{}\": the file could not be written", option,
+                                        antenna::printable(path)));
+        return false;
+    }
+    const auto committed = (*file)->commit();
+    if (!committed) {
+        reportOptionProblem(
+            fmt::format("{} \"{}\": {}", option, antenna::printable(path), committed.error()));
+        return false;
+    }
+    return true;
 }
 
 bool writePictureFile(const std::string& option, const std::string& path,

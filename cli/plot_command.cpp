@@ -43,12 +43,12 @@ bool readOptional(const NumberOption& option, const std::string& text, std::opti
     if (text.empty()) {
         return true;
     }
-    const OptionValue value = numberOption(option, text, antenna::LengthUnit::Millimetre);
-    if (!value.value) {
-        reportOptionProblem(value.problem);
+    const auto value = numberOption(option, text, antenna::LengthUnit::Millimetre);
+    if (!value) {
+        reportOptionProblem(value.error());
         return false;
     }
-    into = value.value;
+    into = *value;
     return true;
 }
 

@@ -16,6 +16,10 @@ namespace kalm {
 
 namespace {
 
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
 // The patterns the editions use, taken apart at compile time.
 static_assert(parseFieldPattern("##.##").prefix.empty());
 static_assert(parseFieldPattern("##.##").integerPositions == 2);
@@ -297,6 +301,22 @@ char* writeTwoDecimalField(const FieldPattern& field, double number, char* out) 
     *out++ = static_cast<char>('0' + cents / 10 % 10);
     *out++ = static_cast<char>('0' + cents % 10);
     return out;
+}
+
+std::string fieldText(std::string_view pattern, double number) {
+    const FieldPattern field = parseFieldPattern(pattern);
+    if (isBlank(field.prefix) && isBlank(field.suffix)) {
+        char text[16];
+        if (const char* end = writeTwoDecimalField(field, number, text)) {
+            return std::string(static_cast<const char*>(text), end);
+        }
+    }
+    const std::string padded = formatUsing(pattern, number);
+    const std::size_t first = padded.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return padded.substr(first, padded.find_last_not_of(' ') - first + 1);
 }
 
 } // namespace kalm

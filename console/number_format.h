@@ -56,6 +56,11 @@ constexpr FieldPattern parseFieldPattern(std::string_view pattern) {
     return field;
 }
 
+// formatUsing's text without the padding, and without a prefix or suffix of blanks: what the
+// field shows, for the machine forms: 2.0744653 through " ###.##" -> "2.07", 1234.5 -> "%1234.5".
+// A two-decimal field between blanks is written the short way below where it can be.
+std::string fieldText(std::string_view pattern, double number);
+
 // formatUsing's field for a pattern with two decimals, written at `out` without the padding,
 // the prefix or the suffix: 2.0833 through " ####.##" -> "2.08", -0.004 -> "-0.00". The digits
 // are the ones formatUsing takes from the 16-digit free text. nullptr, with nothing written,

@@ -31,10 +31,9 @@ struct DimensionBounds {
     std::optional<float> upperMm;
 };
 
-// One bound as the interval line shows it: its pattern and the text written after it.
+// One bound as the interval line shows it, and the text written after it.
 struct ShownBound {
-    bool upper;
-    std::string_view Edition::*pattern;
+    Bound bound;
     MessageId following;
 };
 
@@ -49,6 +48,7 @@ struct DimensionStep {
     float DesignInputs::*quantity;
     DimensionBounds (*bounds)(FaultState&, const DesignInputs&, float wavelengthMm);
     MessageId label;
+    Dimension dimension;
     std::array<std::optional<ShownBound>, 2> shown;
     SignTest signTest;
     MessageId message;
@@ -80,30 +80,28 @@ DimensionBounds gapBounds(FaultState& faults, const DesignInputs& inputs, float 
 // clang-format off
 constexpr std::array<DimensionStep, 4> dimensionSteps{{
     {DialogueState::ElementDiameterEntry, &DesignInputs::elementDiameterMm, elementDiameterBounds,
-     MSG_ELEMENT_DIAMETER_LABEL,
-     {ShownBound{false, &Edition::intervalLowerPattern, MSG_INTERVAL_TO},
-      ShownBound{true, &Edition::intervalUpperPattern, MSG_INTERVAL_CLOSE}},
+     MSG_ELEMENT_DIAMETER_LABEL, Dimension::ElementDiameter,
+     {ShownBound{Bound::Lower, MSG_INTERVAL_TO}, ShownBound{Bound::Upper, MSG_INTERVAL_CLOSE}},
      SignTest::MustBePositive, MSG_DIAMETER_NOT_POSITIVE,
      [](const DesignInputs&) { return DialogueState::BoomDiameterEntry; },
      LOC_ELEMENT_DIAMETER},
     {DialogueState::BoomDiameterEntry, &DesignInputs::boomDiameterMm, boomDiameterBounds,
-     MSG_BOOM_DIAMETER_LABEL,
-     {ShownBound{false, &Edition::intervalLowerPattern, MSG_INTERVAL_TO},
-      ShownBound{true, &Edition::intervalUpperPattern, MSG_INTERVAL_CLOSE}},
+     MSG_BOOM_DIAMETER_LABEL, Dimension::BoomDiameter,
+     {ShownBound{Bound::Lower, MSG_INTERVAL_TO}, ShownBound{Bound::Upper, MSG_INTERVAL_CLOSE}},
      SignTest::MustBePositive, MSG_DIAMETER_NOT_POSITIVE,
      [](const DesignInputs&) { return DialogueState::EndDistanceEntry; },
      LOC_BOOM_DIAMETER},
     {DialogueState::EndDistanceEntry, &DesignInputs::endDistanceMm, endDistanceBounds,
-     MSG_END_DISTANCE_LABEL,
-     {ShownBound{false, &Edition::endDistancePattern, MSG_INTERVAL_CLOSE}, std::nullopt},
+     MSG_END_DISTANCE_LABEL, Dimension::EndDistance,
+     {ShownBound{Bound::Lower, MSG_INTERVAL_CLOSE}, std::nullopt},
      SignTest::MustBePositive, MSG_END_DISTANCE_NOT_POSITIVE,
      [](const DesignInputs& inputs) {
          return inputs.method == NearBoom ? DialogueState::GapEntry : DialogueState::Computation;
      },
      LOC_END_DISTANCE},
     {DialogueState::GapEntry, &DesignInputs::gapMm, gapBounds,
-     MSG_GAP_LABEL,
-     {ShownBound{true, &Edition::gapPattern, MSG_INTERVAL_CLOSE}, std::nullopt},
+     MSG_GAP_LABEL, Dimension::Gap,
+     {ShownBound{Bound::Upper, MSG_INTERVAL_CLOSE}, std::nullopt},
      SignTest::MustNotBeNegative, MSG_GAP_NEGATIVE,
      [](const DesignInputs&) { return DialogueState::Computation; },
      LOC_GAP},
@@ -259,10 +257,11 @@ private:
                 if (!shown) {
                     continue;
                 }
-                const float boundMm = shown->upper ? *bounds.upperMm : *bounds.lowerMm;
-                writeUsing(console_, edition_.*(shown->pattern), boundMm);
+                const bool upper = shown->bound == Bound::Upper;
+                const float boundMm = upper ? *bounds.upperMm : *bounds.lowerMm;
+                writeUsing(console_, boundPattern(edition_, step.dimension, shown->bound), boundMm);
                 checkFaults(console_.faults,
-                            loc + (shown->upper ? OFFSET_WRITE_UPPER : OFFSET_WRITE_LOWER));
+                            loc + (upper ? OFFSET_WRITE_UPPER : OFFSET_WRITE_LOWER));
                 writeText(console_, text(edition_, shown->following));
             }
 

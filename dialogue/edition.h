@@ -78,4 +78,24 @@ constexpr bool hasText(const Edition& edition, MessageId id) {
     return edition.texts[id].present;
 }
 
+// The inputs that have a recommended interval, and its two ends.
+enum class Dimension : std::uint8_t { ElementDiameter, BoomDiameter, EndDistance, Gap };
+enum class Bound : std::uint8_t { Lower, Upper };
+
+// The pattern through which one bound of an input's interval is shown, wherever it is: the
+// dialogue's interval lines, the cut list and the web page. The end distance has only a lower
+// bound, the gap only an upper one.
+constexpr std::string_view boundPattern(const Edition& edition, Dimension dimension, Bound bound) {
+    switch (dimension) {
+    case Dimension::EndDistance:
+        return edition.endDistancePattern;
+    case Dimension::Gap:
+        return edition.gapPattern;
+    case Dimension::ElementDiameter:
+    case Dimension::BoomDiameter:
+        break;
+    }
+    return bound == Bound::Lower ? edition.intervalLowerPattern : edition.intervalUpperPattern;
+}
+
 } // namespace kalm

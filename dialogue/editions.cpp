@@ -136,17 +136,22 @@ constexpr Edition englishEditionTable{
 // in the same column, so that the question marks and the answers stand one under another.
 constexpr bool promptsAligned(const Edition& e) {
     const auto width = [&](MessageId id) { return text(e, id).size(); };
-    const std::size_t column = width(MSG_FREQUENCY_PROMPT);
-    const auto diameterLine = [&](MessageId label) {
-        return width(label) + e.intervalLowerPattern.size() + width(MSG_INTERVAL_TO) +
-               e.intervalUpperPattern.size() + width(MSG_INTERVAL_CLOSE);
+    const auto pattern = [&](Dimension dimension, Bound bound) {
+        return boundPattern(e, dimension, bound).size();
     };
-    return diameterLine(MSG_ELEMENT_DIAMETER_LABEL) == column &&
-           diameterLine(MSG_BOOM_DIAMETER_LABEL) == column &&
-           width(MSG_END_DISTANCE_LABEL) + e.endDistancePattern.size() +
+    const std::size_t column = width(MSG_FREQUENCY_PROMPT);
+    const auto diameterLine = [&](MessageId label, Dimension dimension) {
+        return width(label) + pattern(dimension, Bound::Lower) + width(MSG_INTERVAL_TO) +
+               pattern(dimension, Bound::Upper) + width(MSG_INTERVAL_CLOSE);
+    };
+    return diameterLine(MSG_ELEMENT_DIAMETER_LABEL, Dimension::ElementDiameter) == column &&
+           diameterLine(MSG_BOOM_DIAMETER_LABEL, Dimension::BoomDiameter) == column &&
+           width(MSG_END_DISTANCE_LABEL) + pattern(Dimension::EndDistance, Bound::Lower) +
                    width(MSG_INTERVAL_CLOSE) ==
                column &&
-           width(MSG_GAP_LABEL) + e.gapPattern.size() + width(MSG_INTERVAL_CLOSE) == column;
+           width(MSG_GAP_LABEL) + pattern(Dimension::Gap, Bound::Upper) +
+                   width(MSG_INTERVAL_CLOSE) ==
+               column;
 }
 
 // Every text fits on a screen line, and so does the result line with both numbers in their

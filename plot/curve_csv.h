@@ -5,14 +5,9 @@
 #include "plot/curves.h"
 
 #include <ostream>
-#include <string>
 
 namespace kalm::plot {
 
 void writeCurveCsv(std::ostream& out, const Curves& curves);
-
-// The shortest text that reads back as the same value.
-std::string shortestText(float value);
-std::string shortestText(double value);
 
 } // namespace kalm::plot

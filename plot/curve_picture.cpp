@@ -1,7 +1,7 @@
 #include "plot/curve_picture.h"
 
+#include "antenna/quantity_text.h"
 #include "console/number_format.h"
-#include "plot/curve_csv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,8 +93,8 @@ std::string fixedInputsText(const CurveRequest& request) {
         const QuantityInfo& info = infoOf(quantity);
         Design fixed = request.fixed;
         text += text.empty() ? "" : ", ";
-        text += std::string(info.symbol) + " = " + shortestText(valueIn(fixed, quantity)) + " " +
-                std::string(info.unit);
+        text += std::string(info.symbol) + " = " + antenna::shortestText(valueIn(fixed, quantity)) +
+                " " + std::string(info.unit);
     }
     return text;
 }
@@ -294,8 +294,8 @@ void drawDesignPoint(cairo_t* cr, const Frame& frame, const Curves& curves, bool
     if (!percent) {
         const QuantityInfo& info = infoOf(curves.request.x);
         showText(cr, x, frame.top - 6,
-                 std::string(info.symbol) + " = " + shortestText(*curves.request.designX) + " " +
-                     std::string(info.unit),
+                 std::string(info.symbol) + " = " + antenna::shortestText(*curves.request.designX) +
+                     " " + std::string(info.unit),
                  {11.5, false, Align::Centre});
     }
 }

@@ -1,6 +1,6 @@
 #include "plot/curves.h"
 
-#include "plot/curve_csv.h"
+#include "antenna/quantity_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,8 +226,8 @@ std::optional<CurveError> checkRequest(const CurveRequest& request) {
         }
     }
     if (request.from && request.to && !(*request.from < *request.to)) {
-        return CurveError{"--from", "the range " + shortestText(*request.from) + " to " +
-                                        shortestText(*request.to) +
+        return CurveError{"--from", "the range " + antenna::shortestText(*request.from) + " to " +
+                                        antenna::shortestText(*request.to) +
                                         " is empty (expected --from below --to)"};
     }
     // The fixed inputs, with x at a value every quantity accepts.

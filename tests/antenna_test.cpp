@@ -19,8 +19,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kalm::antenna {
 namespace {
@@ -52,18 +55,56 @@ protected:
     fs::path folder_;
 };
 
-using LoadTest = ScratchFolder;
+// The rows handed on while a design is read, and the problems.
+struct Loaded {
+    std::vector<CutListRow> rows;
+    std::vector<InputProblem> problems;
+};
 
-TEST_F(LoadTest, RowsCarryTheLibrarysCorrectionAndTheNearerEnd) {
-    const std::string path = write("design.csv", "name,length,element,position,way,gap\n"
-                                                 "R,1026,6,30,bonded,\n"
-                                                 "D,885,6,5460,near,2\n"
-                                                 "T,900,40,2000,insulated,\n");
+Loaded loadText(const std::string& text, const DesignReading& reading) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+    std::fwrite(text.data(), 1, text.size(), file.get());
+    std::rewind(file.get());
+    Loaded loaded;
+    loaded.problems = readCutList(file.get(), "design.csv", reading,
+                                  [&loaded](const CutListRow& row) { loaded.rows.push_back(row); });
+    return loaded;
+}
+
+DesignReading bonded144() {
+    DesignReading reading;
+    reading.defaults.frequencyMHz = 144.3F;
+    reading.defaults.boomDiameterMm = 20;
+    reading.defaults.way = kalm::Way::Bonded;
+    return reading;
+}
+
+// A design of `rows` elements whose lengths and end distances vary; `replaced` rows (from 0)
+// are given as they stand.
+std::string designOf(int rows, const std::vector<std::pair<int, std::string>>& replaced = {}) {
+    std::string text = "name,length,element,end,freq\n";
+    for (int i = 0; i < rows; ++i) {
+        std::string line = fmt::format("E{},{},{},{},", i, 900 + i % 150, 3 + i % 9, 5 + i % 390);
+        for (const auto& [row, with] : replaced) {
+            if (row == i) {
+                line = with;
+            }
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+TEST(LoadTest, RowsCarryTheLibrarysCorrectionAndTheNearerEnd) {
     DesignReading reading;
     reading.defaults.frequencyMHz = 144.3F;
     reading.defaults.boomDiameterMm = 20;
     reading.defaults.boomLengthMm = 5500;
-    const LoadedCutList loaded = loadCutList(path, reading);
+    const Loaded loaded = loadText("name,length,element,position,way,gap\n"
+                                   "R,1026,6,30,bonded,\n"
+                                   "D,885,6,5460,near,2\n"
+                                   "T,900,40,2000,insulated,\n",
+                                   reading);
     ASSERT_TRUE(loaded.problems.empty()) << problemText(loaded.problems.front());
     ASSERT_EQ(loaded.rows.size(), 3U);
 
@@ -83,23 +124,98 @@ TEST_F(LoadTest, RowsCarryTheLibrarysCorrectionAndTheNearerEnd) {
     EXPECT_TRUE(loaded.rows[2].correction.endDistanceCapped);
 }
 
-TEST_F(LoadTest, AProblemAnywhereGivesNoRows) {
-    const std::string path = write("design.csv", "name,length,element,end\nA,1000,4,30\n"
-                                                 "B,1000,4,x\n");
-    DesignReading reading;
-    reading.defaults.frequencyMHz = 144;
-    reading.defaults.boomDiameterMm = 20;
-    reading.defaults.way = kalm::Way::Bonded;
-    const LoadedCutList loaded = loadCutList(path, reading);
-    EXPECT_TRUE(loaded.rows.empty());
-    ASSERT_EQ(loaded.problems.size(), 1U);
-    EXPECT_EQ(loaded.problems[0].line, 3);
-    EXPECT_EQ(loaded.problems[0].column, 4);
-    EXPECT_FALSE(loaded.problems[0].fault);
+TEST(LoadTest, RowsComeInFileOrderAsTheLibraryComputesThem) {
+    constexpr int rows = 1000;
+    const Loaded loaded = loadText(designOf(rows), bonded144());
+    ASSERT_TRUE(loaded.problems.empty()) << problemText(loaded.problems.front());
+    ASSERT_EQ(loaded.rows.size(), static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; i += 37) {
+        ElementDesign element;
+        element.name = fmt::format("E{}", i);
+        element.freeSpaceLengthMm = static_cast<float>(900 + i % 150);
+        element.design = {kalm::Way::Bonded,
+                          144.3F,
+                          static_cast<float>(3 + i % 9),
+                          20,
+                          static_cast<float>(5 + i % 390),
+                          0};
+        const auto expected = computeRow(element, kalm::kalmen);
+        ASSERT_TRUE(expected);
+        const CutListRow& row = loaded.rows.at(static_cast<std::size_t>(i));
+        EXPECT_EQ(row.element.name, expected->element.name);
+        EXPECT_EQ(row.cutLengthMm, expected->cutLengthMm) << row.element.name;
+        EXPECT_EQ(row.correction.endDistanceUsedMm, expected->correction.endDistanceUsedMm);
+    }
+}
 
-    const LoadedCutList missing = loadCutList((folder_ / "none.csv").string(), reading);
-    ASSERT_EQ(missing.problems.size(), 1U);
-    EXPECT_NE(problemText(missing.problems[0]).find("cannot open the file"), std::string::npos);
+TEST(LoadTest, NoRowIsHandedOnAfterAProblem) {
+    // The reader's problem, then a fault of the model (the wavelength of 1e-38 MHz overflows).
+    for (const char* bad : {"B,1000,4,x,", "F,1000,4,30,1e-38"}) {
+        const Loaded loaded = loadText(designOf(300, {{250, bad}}), bonded144());
+        ASSERT_EQ(loaded.problems.size(), 1U) << bad;
+        EXPECT_EQ(loaded.problems[0].line, 252);
+        EXPECT_EQ(loaded.problems[0].fault, bad[0] == 'F') << problemText(loaded.problems[0]);
+        EXPECT_EQ(loaded.rows.size(), 250U) << bad;
+    }
+}
+
+TEST(LoadTest, ReadersAndModelsProblemsInterleaveAndStopAtTheLimit) {
+    // Every third row from row 100 on is malformed, every third one after it faults: 20 problems
+    // end the reading at the row that makes them.
+    std::vector<std::pair<int, std::string>> replaced;
+    for (int i = 100; i < 400; i += 3) {
+        replaced.emplace_back(i, fmt::format("X{},1000,4x,30,", i));
+        replaced.emplace_back(i + 1, fmt::format("F{},1000,4,30,1e-38", i + 1));
+    }
+    const Loaded loaded = loadText(designOf(2000, replaced), bonded144());
+    const auto& problems = loaded.problems;
+    ASSERT_EQ(problems.size(), 21U);
+    for (std::size_t i = 0; i < 20; ++i) {
+        const long row = 100 + static_cast<long>(i / 2) * 3 + static_cast<long>(i % 2);
+        EXPECT_EQ(problems[i].line, row + 2) << problemText(problems[i]);
+        EXPECT_EQ(problems[i].fault, i % 2 == 1) << problemText(problems[i]);
+    }
+    EXPECT_EQ(problemText(problems[20]),
+              "design.csv: error: too many errors (20); the rest of the file was not read");
+    EXPECT_EQ(loaded.rows.size(), 100U);
+}
+
+// The number checks of a cell: its syntax by the file's delimiter, the value after the unit,
+// and where in the file.
+TEST(LoadTest, ACellsNumberIsCheckedAfterItsUnit) {
+    struct Case {
+        const char* design;
+        LengthUnit unit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"name,length,element,end\nA,1000,4,x\n", LengthUnit::Millimetre,
+         "design.csv:2:4: error: end distance \"x\" is not a number (expected a number such as "
+         "4.5 or 1.2E-3 (a point, not a comma; at most 18 digits))"},
+        {"name;length;element;end\nA;1000;4,5x;30\n", LengthUnit::Millimetre,
+         "design.csv:2:3: error: element diameter \"4,5x\" is not a number (expected a number "
+         "such as 4.5, 4,5 or 1.2E-3 (at most 18 digits))"},
+        {"name,length,element,end\nA,3e38,4,30\n", LengthUnit::Inch,
+         "design.csv:2:2: error: free-space length \"3e38\" is too large (expected a number "
+         "below 3.4E+38 mm)"},
+        {"name,length,element,end\nA,-3e38,4,30\n", LengthUnit::Inch,
+         "design.csv:2:2: error: free-space length \"-3e38\" is too large (expected a number "
+         "below 3.4E+38 mm)"},
+        {"name,length,element,end\nA,1000,0,30\n", LengthUnit::Millimetre,
+         "design.csv:2:3: error: element diameter \"0\" must be above 0 (expected a number "
+         "above 0)"},
+        {"name,length,element,end,way,gap\nA,1000,4,30,near,-1\n", LengthUnit::Millimetre,
+         "design.csv:2:6: error: gap \"-1\" must be 0 or more (expected a number of 0 or "
+         "more)"},
+    };
+    for (const Case& c : cases) {
+        DesignReading reading = bonded144();
+        reading.unit = c.unit;
+        const Loaded loaded = loadText(c.design, reading);
+        ASSERT_EQ(loaded.problems.size(), 1U) << c.design;
+        EXPECT_EQ(problemText(loaded.problems[0]), c.message);
+        EXPECT_TRUE(loaded.rows.empty());
+    }
 }
 
 TEST(QuantityText, DecimalCommaOnlyWhereAskedAndOnlyOne) {
@@ -129,41 +245,42 @@ TEST(QuantityText, InchesConvertOnceEachWay) {
     EXPECT_EQ(fromMillimetres(25.4F, LengthUnit::Inch), 1.0F);
     EXPECT_EQ(toMillimetres(3.5F, LengthUnit::Millimetre), 3.5F);
     EXPECT_EQ(shortestText(2.15F), "2.15");
+    // Fixed notation from 1e-4 to below 1e16, as scripts read the cut list.
+    EXPECT_EQ(shortestText(1e8F), "100000000");
+    EXPECT_EQ(shortestText(1e-4F), "0.0001");
+    EXPECT_EQ(shortestText(1e-5F), "1e-05");
+    EXPECT_EQ(shortestText(1e16), "1e+16");
     EXPECT_EQ(printable("a\x1b[2Jb"), "a?[2Jb");
 }
 
-// Against {fmt}'s own "{:.2f}": every float from 512 to 2048 (the cut lengths of VHF and UHF
-// elements), and every 4099th bit pattern of all floats, signs, zeros, subnormals, the largest,
-// infinities and NaNs among them.
-TEST(QuantityText, TwoDecimalsAsFmtWritesThem) {
-    long wrong = 0;
-    const auto check = [&wrong](float value) {
-        std::array<char, 48> out{};
-        const std::string_view ours(
-            out.data(), static_cast<std::size_t>(writeTwoDecimals(value, out.data()) - out.data()));
-        const std::string expected = fmt::format("{:.2f}", value);
-        if (ours != expected && ++wrong <= 5) {
-            ADD_FAILURE() << fmt::format("{:a} ({}): \"{}\", fmt \"{}\"", value, value, ours,
-                                         expected);
-        }
+// The three forms of a shown length: the dialogue's pattern, two decimals of the float (ties to
+// even, as no pattern rounds), and three decimals in inches.
+TEST(ShownLength, EachFormAsItsTextReads) {
+    const auto edition = editionNamed("kalmen");
+    const Presentation mm{*edition->edition, edition->name, LengthUnit::Millimetre, 0};
+    const Presentation inches{*edition->edition, edition->name, LengthUnit::Inch, 0};
+    struct Case {
+        std::string_view pattern;
+        float valueMm;
+        const Presentation& shown;
+        const char* text;
     };
-    for (float x = 512; x < 2048; x = std::nextafter(x, 2048.0F)) {
-        check(x);
+    const Case cases[] = {
+        {"###.##", 2.0744653F, mm, "2.07"},     {" ####.##", -0.004F, mm, "-0.00"},
+        {"###.##", 1234.5F, mm, "%1234.5"},     {{}, 983.5745F, mm, "983.57"},
+        {{}, 1000.125F, mm, "1000.12"},         {{}, 0.375F, mm, "0.38"},
+        {{}, 123456792.0F, mm, "123456792.00"}, {"###.##", 983.5745F, inches, "38.723"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shownLength(c.pattern, c.valueMm, c.shown), c.text)
+            << c.pattern << " " << c.valueMm;
     }
-    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFU; bits += 4099) {
-        check(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
-    }
-    for (const float x : {0.0F, -0.0F, 0.125F, 0.375F, -2.625F, 1e9F, -1e9F, 16777216.0F,
-                          33554436.0F, std::numeric_limits<float>::max()}) {
-        check(x);
-    }
-    EXPECT_EQ(wrong, 0);
 }
 
 using WriterTest = ScratchFolder;
 
-// A long cut list, written as a stream through the kept texts of repeated values and the
-// blocks of output, has each row as the row written alone would be.
+// A long cut list, written as a stream in blocks of output, has each row as the row written
+// alone would be.
 TEST_F(WriterTest, EachRowOfALongListAsItsRowAlone) {
     std::string design = "name,length,element,end,way,gap,boom\n";
     const char* ways[] = {"near", "insulated", "bonded"};
@@ -177,7 +294,7 @@ TEST_F(WriterTest, EachRowOfALongListAsItsRowAlone) {
     }
     DesignReading reading;
     reading.defaults.frequencyMHz = 144.3F;
-    const LoadedCutList loaded = loadCutList(write("design.csv", design), reading);
+    const Loaded loaded = loadText(design, reading);
     ASSERT_TRUE(loaded.problems.empty()) << problemText(loaded.problems.front());
     const auto edition = editionNamed("kalmen");
     const Presentation shown{*edition->edition, edition->name, LengthUnit::Millimetre,
@@ -223,11 +340,10 @@ using AtomicFileTest = ScratchFolder;
 TEST_F(AtomicFileTest, UncommittedLeavesTheTargetAndNoTemporaryFile) {
     const std::string target = write("cut.txt", "old\n");
     {
-        std::string error;
-        auto file = AtomicOutputFile::create(target, error);
-        ASSERT_TRUE(file) << error;
-        std::fputs("half a cut list", file->stream());
-        file->startWriteBack(); // on its way to the disk, still not the target
+        auto file = AtomicOutputFile::create(target);
+        ASSERT_TRUE(file) << file.error();
+        std::fputs("half a cut list", (*file)->stream());
+        (*file)->startWriteBack(); // on its way to the disk, still not the target
     }
     EXPECT_EQ(read(target), "old\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
@@ -235,39 +351,41 @@ TEST_F(AtomicFileTest, UncommittedLeavesTheTargetAndNoTemporaryFile) {
 
 TEST_F(AtomicFileTest, CommitReplacesTheTarget) {
     const std::string target = write("cut.txt", "old\n");
-    std::string error;
-    auto file = AtomicOutputFile::create(target, error);
-    ASSERT_TRUE(file) << error;
-    std::fputs("new\n", file->stream());
-    file->startWriteBack();
-    std::fputs("and more\n", file->stream());
-    ASSERT_TRUE(file->commit(error)) << error;
+    auto file = AtomicOutputFile::create(target);
+    ASSERT_TRUE(file) << file.error();
+    std::fputs("new\n", (*file)->stream());
+    (*file)->startWriteBack();
+    std::fputs("and more\n", (*file)->stream());
+    const auto committed = (*file)->commit();
+    ASSERT_TRUE(committed) << committed.error();
     EXPECT_EQ(read(target), "new\nand more\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 
-    EXPECT_FALSE(AtomicOutputFile::create((folder_ / "no" / "cut.txt").string(), error));
-    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    const auto refused = AtomicOutputFile::create((folder_ / "no" / "cut.txt").string());
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("No such file or directory"), std::string::npos)
+        << refused.error();
 }
 
 TEST_F(AtomicFileTest, ALinkKeepsPointingAtTheReplacedFile) {
     const std::string target = write("cut.txt", "old\n");
     const fs::path link = folder_ / "latest.txt";
     fs::create_symlink("cut.txt", link);
-    std::string error;
-    auto file = AtomicOutputFile::create(link.string(), error);
-    ASSERT_TRUE(file) << error;
-    std::fputs("new\n", file->stream());
-    ASSERT_TRUE(file->commit(error)) << error;
+    auto file = AtomicOutputFile::create(link.string());
+    ASSERT_TRUE(file) << file.error();
+    std::fputs("new\n", (*file)->stream());
+    const auto committed = (*file)->commit();
+    ASSERT_TRUE(committed) << committed.error();
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(read(target), "new\n");
 }
 
 TEST(AtomicFile, ADeviceIsWrittenNotReplaced) {
-    std::string error;
-    auto file = AtomicOutputFile::create("/dev/null", error);
-    ASSERT_TRUE(file) << error;
-    std::fputs("nothing\n", file->stream());
-    ASSERT_TRUE(file->commit(error)) << error;
+    auto file = AtomicOutputFile::create("/dev/null");
+    ASSERT_TRUE(file) << file.error();
+    std::fputs("nothing\n", (*file)->stream());
+    const auto committed = (*file)->commit();
+    ASSERT_TRUE(committed) << committed.error();
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 

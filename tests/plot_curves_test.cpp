@@ -1,6 +1,7 @@
 // The numbers behind the curve pictures: every CSV row is what the library gives for the same
 // inputs, the points where a curve turns are sampled exactly, faults leave cells empty.
 
+#include "antenna/quantity_text.h"
 #include "console/number_format.h"
 #include "plot/curve_csv.h"
 #include "plot/curves.h"
@@ -103,8 +104,10 @@ TEST_P(EveryAxis, EachRowIsTheLibrarysResultForItsX) {
         for (std::size_t w = 0; w < ways.size(); ++w) {
             const auto expected = kalm::correct(designAt(request, ways[w], x), axis.parameters);
             ASSERT_TRUE(expected) << "row " << row;
-            EXPECT_EQ(rows[row][1 + 2 * w], shortestText(expected->lengtheningMm)) << "row " << row;
-            EXPECT_EQ(rows[row][2 + 2 * w], shortestText(expected->lengtheningPercent))
+            EXPECT_EQ(rows[row][1 + 2 * w], kalm::antenna::shortestText(expected->lengtheningMm))
+                << "row " << row;
+            EXPECT_EQ(rows[row][2 + 2 * w],
+                      kalm::antenna::shortestText(expected->lengtheningPercent))
                 << "row " << row;
         }
     }

@@ -14,7 +14,7 @@ namespace kalm::antenna {
 
 namespace {
 
-std::string windowsError(const char* what) {
+Failure<std::string> windowsError(const char* what) {
     char text[256] = {};
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                    GetLastError(), 0, text, sizeof text, nullptr);
@@ -22,13 +22,16 @@ std::string windowsError(const char* what) {
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
         message.pop_back();
     }
-    return message;
+    return failure(std::move(message));
+}
+
+Failure<std::string> cError(const char* what) {
+    return failure(std::string(what) + ": " + std::strerror(errno));
 }
 
 } // namespace
 
-std::unique_ptr<AtomicOutputFile> AtomicOutputFile::create(const std::string& path,
-                                                           std::string& error) {
+Outcome<std::unique_ptr<AtomicOutputFile>> AtomicOutputFile::create(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -42,25 +45,23 @@ std::unique_ptr<AtomicOutputFile> AtomicOutputFile::create(const std::string& pa
             if (GetLastError() == ERROR_FILE_EXISTS) {
                 continue;
             }
-            error = windowsError("cannot create a temporary file beside it");
-            return nullptr;
+            return windowsError("cannot create a temporary file beside it");
         }
         const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
         std::FILE* stream = descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
         if (stream == nullptr) {
-            error = std::string("cannot open the temporary file: ") + std::strerror(errno);
+            auto problem = cError("cannot open the temporary file");
             if (descriptor < 0) {
                 CloseHandle(file);
             } else {
                 _close(descriptor);
             }
             DeleteFileA(temporaryPath.c_str());
-            return nullptr;
+            return problem;
         }
         return std::unique_ptr<AtomicOutputFile>(new AtomicOutputFile(path, temporaryPath, stream));
     }
-    error = "cannot create a temporary file beside it: every name is taken";
-    return nullptr;
+    return failure(std::string("cannot create a temporary file beside it: every name is taken"));
 }
 
 AtomicOutputFile::AtomicOutputFile(std::string path, std::string temporaryPath, std::FILE* stream)
@@ -80,26 +81,26 @@ void AtomicOutputFile::discard() {
 
 void AtomicOutputFile::startWriteBack() {} // the commit's _commit does it all
 
-bool AtomicOutputFile::commit(std::string& error) {
+Outcome<void> AtomicOutputFile::commit() {
     if (std::fflush(stream_) != 0 || _commit(_fileno(stream_)) != 0) {
-        error = std::string("cannot write the file: ") + std::strerror(errno);
+        auto problem = cError("cannot write the file");
         discard();
-        return false;
+        return problem;
     }
     const int closed = std::fclose(stream_);
     stream_ = nullptr;
     if (closed != 0) {
-        error = std::string("cannot write the file: ") + std::strerror(errno);
+        auto problem = cError("cannot write the file");
         DeleteFileA(temporaryPath_.c_str());
-        return false;
+        return problem;
     }
     if (!MoveFileExA(temporaryPath_.c_str(), path_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = windowsError("cannot replace the file");
+        auto problem = windowsError("cannot replace the file");
         DeleteFileA(temporaryPath_.c_str());
-        return false;
+        return problem;
     }
-    return true;
+    return {};
 }
 
 } // namespace kalm::antenna

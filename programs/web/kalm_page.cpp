@@ -33,15 +33,6 @@ const kalm::Edition& editionOf(int edition) {
     return edition == 1 ? kalm::russianEdition : kalm::englishEdition;
 }
 
-// A number as the dialogue writes it with one of the edition's patterns, without the blanks
-// that pad it to the field: "  16.67" -> "16.67", an oversized value keeps its "%".
-std::string shown(std::string_view pattern, double value) {
-    const std::string text = kalm::formatUsing(pattern, value);
-    const std::size_t first = text.find_first_not_of(' ');
-    const std::size_t last = text.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
 std::string quoted(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
@@ -104,24 +95,30 @@ std::string calculate(int edition, int way, const char* const texts[5]) {
     if (kalm_check(&design, &parameters, &intervals, &error) != KALM_OK) {
         return json + ",\"error\":" + quoted(kalm_status_message(error.status)) + "}";
     }
-    const std::pair<const char*, const kalm_interval*> checked[] = {
-        {"element", &intervals.element_diameter},
-        {"boom", &intervals.boom_diameter},
-        {"end", &intervals.end_distance},
-        {"gap", &intervals.gap},
+    struct Checked {
+        const char* name;
+        kalm::Dimension dimension;
+        const kalm_interval* interval;
+    };
+    const Checked checked[] = {
+        {"element", kalm::Dimension::ElementDiameter, &intervals.element_diameter},
+        {"boom", kalm::Dimension::BoomDiameter, &intervals.boom_diameter},
+        {"end", kalm::Dimension::EndDistance, &intervals.end_distance},
+        {"gap", kalm::Dimension::Gap, &intervals.gap},
     };
     json += ",\"intervals\":{";
-    for (const auto& [name, interval] : checked) {
-        const std::string_view lowerPattern = std::string_view(name) == "end"
-                                                  ? shownBy.endDistancePattern
-                                                  : shownBy.intervalLowerPattern;
+    for (const auto& [name, dimension, interval] : checked) {
+        const std::string_view lowerPattern =
+            kalm::boundPattern(shownBy, dimension, kalm::Bound::Lower);
         const std::string_view upperPattern =
-            std::string_view(name) == "gap" ? shownBy.gapPattern : shownBy.intervalUpperPattern;
-        json += (name == checked[0].first ? "" : ",") + quoted(name) + ":{";
-        json += "\"lower\":" +
-                (interval->has_lower ? quoted(shown(lowerPattern, interval->lower_mm)) : "null");
-        json += ",\"upper\":" +
-                (interval->has_upper ? quoted(shown(upperPattern, interval->upper_mm)) : "null");
+            kalm::boundPattern(shownBy, dimension, kalm::Bound::Upper);
+        json += (name == checked[0].name ? "" : ",") + quoted(name) + ":{";
+        json += "\"lower\":" + (interval->has_lower
+                                    ? quoted(kalm::fieldText(lowerPattern, interval->lower_mm))
+                                    : "null");
+        json += ",\"upper\":" + (interval->has_upper
+                                     ? quoted(kalm::fieldText(upperPattern, interval->upper_mm))
+                                     : "null");
         json += std::string(",\"outside\":") + (interval->outside ? "true" : "false") + "}";
     }
     json += "}";
@@ -130,8 +127,9 @@ std::string calculate(int edition, int way, const char* const texts[5]) {
         return json + ",\"error\":" + quoted(kalm_status_message(error.status)) + "}";
     }
     json += ",\"result\":{\"mm\":" +
-            quoted(shown(shownBy.lengtheningPattern, correction.lengthening_mm)) + ",\"percent\":" +
-            quoted(shown(shownBy.percentPattern, correction.lengthening_percent)) + "}";
+            quoted(kalm::fieldText(shownBy.lengtheningPattern, correction.lengthening_mm)) +
+            ",\"percent\":" +
+            quoted(kalm::fieldText(shownBy.percentPattern, correction.lengthening_percent)) + "}";
     return json + "}";
 }
 

@@ -1,12 +1,13 @@
 // The design file reader on any bytes: it reads to the end or stops at a problem, never
-// crashes or hangs; each problem names a place inside the file; the rows handed on are
-// written in every output form. The first byte picks the options: bit 0 a boom length, bit 1
+// crashes or hangs; each problem names a place inside the file, in file order; the rows handed on
+// are written in every output form. The first byte picks the options: bit 0 a boom length, bit 1
 // inches, bit 2 the frequency and boom as options or not, bit 3 the edition.
 
 #include "antenna/design_reader.h"
 #include "antenna/editions.h"
 #include "antenna/writers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,11 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 1; i < size; ++i) {
         lines += data[i] == '\n' ? 1 : 0;
     }
+    long previous = 0; // the problems of the rows come in file order
     for (const auto& problem : problems) {
         if (problem.line < 0 || problem.line > lines || problem.column < 0 ||
-            problemText(problem).empty()) {
+            (problem.line > 0 && problem.line < previous) || problemText(problem).empty()) {
             std::abort();
         }
+        previous = std::max(previous, problem.line);
     }
     csv.finish();
     json.finish();
