@@ -1,4 +1,5 @@
 #include "antenna/atomic_file.h"
+#include "antenna/translation.h"
 
 #include <array>
 #include <cerrno>
@@ -37,11 +38,11 @@ Outcome<std::unique_ptr<AtomicOutputFile>> AtomicOutputFile::create(const std::s
     if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
         std::FILE* device = std::fopen(path.c_str(), "wb");
         if (device == nullptr) {
-            return systemError("cannot open it for writing");
+            return systemError(tr("cannot open it for writing"));
         }
         std::FILE* scratch = std::tmpfile();
         if (scratch == nullptr) {
-            auto problem = systemError("cannot make a scratch file");
+            auto problem = systemError(tr("cannot make a scratch file"));
             std::fclose(device);
             return problem;
         }
@@ -69,18 +70,18 @@ Outcome<std::unique_ptr<AtomicOutputFile>> AtomicOutputFile::createBeside(const 
     name.push_back('\0');
     const int descriptor = ::mkstemp(name.data());
     if (descriptor < 0) {
-        return systemError("cannot create a temporary file beside it");
+        return systemError(tr("cannot create a temporary file beside it"));
     }
     std::string temporaryPath(name.data());
     if (::fchmod(descriptor, outputMode(path)) != 0) {
-        auto problem = systemError("cannot set the mode of the temporary file");
+        auto problem = systemError(tr("cannot set the mode of the temporary file"));
         ::close(descriptor);
         ::unlink(temporaryPath.c_str());
         return problem;
     }
     std::FILE* stream = ::fdopen(descriptor, "wb");
     if (stream == nullptr) {
-        auto problem = systemError("cannot open the temporary file");
+        auto problem = systemError(tr("cannot open the temporary file"));
         ::close(descriptor);
         ::unlink(temporaryPath.c_str());
         return problem;
@@ -126,19 +127,19 @@ Outcome<void> AtomicOutputFile::commit() {
         return copied;
     }
     if (std::fflush(stream_) != 0 || ::fsync(::fileno(stream_)) != 0) {
-        auto problem = systemError("cannot write the file");
+        auto problem = systemError(tr("cannot write the file"));
         discard();
         return problem;
     }
     const int closed = std::fclose(stream_);
     stream_ = nullptr;
     if (closed != 0) {
-        auto problem = systemError("cannot write the file");
+        auto problem = systemError(tr("cannot write the file"));
         ::unlink(temporaryPath_.c_str());
         return problem;
     }
     if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-        auto problem = systemError("cannot replace the file");
+        auto problem = systemError(tr("cannot replace the file"));
         ::unlink(temporaryPath_.c_str());
         return problem;
     }
@@ -151,13 +152,13 @@ Outcome<void> AtomicOutputFile::copyToDevice() {
     std::size_t size = 0;
     while ((size = std::fread(buffer.data(), 1, buffer.size(), stream_)) > 0) {
         if (std::fwrite(buffer.data(), 1, size, device_) != size) {
-            return systemError("cannot write the file");
+            return systemError(tr("cannot write the file"));
         }
     }
     const bool closed = std::ferror(stream_) == 0 && std::fclose(device_) == 0;
     device_ = nullptr;
     if (!closed) {
-        return systemError("cannot write the file");
+        return systemError(tr("cannot write the file"));
     }
     return {};
 }

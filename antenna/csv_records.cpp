@@ -1,4 +1,5 @@
 #include "antenna/csv_records.h"
+#include "antenna/translation.h"
 
 #include <csv.h>
 
@@ -69,8 +70,8 @@ void onRecordEnd(int /*terminator*/, void* context) {
 Failure<CsvFailure> malformed(const Reading& reading, long line) {
     return failure(CsvFailure{
         line, static_cast<int>(reading.fieldCount) + 1,
-        "misplaced quote (expected a field wholly in quotes, with a quote inside it written "
-        "twice, or a field without quotes)"});
+        tr("misplaced quote (expected a field wholly in quotes, with a quote inside it written "
+           "twice, or a field without quotes)")});
 }
 
 class Parser {
@@ -132,15 +133,16 @@ Outcome<void, CsvFailure> readCsvRecords(std::FILE* in,
         }
     }
     if (std::ferror(in) != 0) {
-        return failure(CsvFailure{
-            reading.line, 0, std::string("the file could not be read: ") + std::strerror(errno)});
+        return failure(
+            CsvFailure{reading.line, 0,
+                       std::string(tr("the file could not be read: ")) + std::strerror(errno)});
     }
     const long openedOn = reading.recordLine;
     const std::size_t openField = reading.fieldCount + 1;
     if (!reading.stopped && !parser.finish(reading)) {
         return failure(CsvFailure{openedOn, static_cast<int>(openField),
-                                  "unterminated quoted field: the file ends inside it (expected "
-                                  "a closing quote)"});
+                                  tr("unterminated quoted field: the file ends inside it "
+                                     "(expected a closing quote)")});
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "antenna/design_reader.h"
 
 #include "antenna/csv_records.h"
+#include "antenna/translation.h"
 
 #include <fmt/format.h>
 
@@ -18,20 +19,20 @@ enum class Column { Name, Length, Element, Boom, Frequency, Position, End, Way, 
 struct ColumnEntry {
     Column column;
     std::string_view header; // as the header row names it, in any case
-    std::string_view words;  // the quantity, in messages
+    const char* words;       // the quantity, in messages (translated where used)
     std::string_view option; // the option that stands in for it; empty: none
 };
 
 constexpr std::array<ColumnEntry, 9> columnEntries{{
-    {Column::Name, "name", "name", ""},
-    {Column::Length, "length", "free-space length", ""},
-    {Column::Element, "element", "element diameter", "--element"},
-    {Column::Boom, "boom", "boom diameter", "--boom"},
-    {Column::Frequency, "freq", "frequency", "--freq"},
-    {Column::Position, "position", "position", ""},
-    {Column::End, "end", "end distance", ""},
-    {Column::Way, "way", "way", "--way"},
-    {Column::Gap, "gap", "gap", "--gap"},
+    {Column::Name, "name", trNoop("name"), ""},
+    {Column::Length, "length", trNoop("free-space length"), ""},
+    {Column::Element, "element", trNoop("element diameter"), "--element"},
+    {Column::Boom, "boom", trNoop("boom diameter"), "--boom"},
+    {Column::Frequency, "freq", trNoop("frequency"), "--freq"},
+    {Column::Position, "position", trNoop("position"), ""},
+    {Column::End, "end", trNoop("end distance"), ""},
+    {Column::Way, "way", trNoop("way"), "--way"},
+    {Column::Gap, "gap", trNoop("gap"), "--gap"},
 }};
 
 constexpr std::string_view knownColumns =
@@ -141,15 +142,16 @@ void DesignParser::readHeader(const CsvRecord& record) {
         const int column = static_cast<int>(i) + 1;
         if (entry == columnEntries.end()) {
             fail(record.line, column,
-                 fmt::format("unknown column \"{}\" (expected {})", printable(record.fields[i]),
-                             knownColumns));
+                 fmt::format(fmt::runtime(tr("unknown column \"{}\" (expected {})")),
+                             printable(record.fields[i]), knownColumns));
             continue;
         }
         auto& slot = header.index.at(static_cast<std::size_t>(entry->column));
         if (slot) {
             fail(record.line, column,
-                 fmt::format("column \"{}\" is given twice (expected it once; first in column "
-                             "{})",
+                 fmt::format(fmt::runtime(tr(
+                                 "column \"{}\" is given twice (expected it once; first in column "
+                                 "{})")),
                              entry->header, *slot + 1));
             continue;
         }
@@ -165,13 +167,13 @@ void DesignParser::checkHeaderCovers(const Header& header, long line) {
     if (header.of(Column::Position) && header.of(Column::End)) {
         fail(line,
              static_cast<int>(std::max(*header.of(Column::Position), *header.of(Column::End))) + 1,
-             "columns position and end are both given (expected one of them: the position "
-             "along the boom or the end distance)");
+             tr("columns position and end are both given (expected one of them: the position "
+                "along the boom or the end distance)"));
     }
     if (!header.of(Column::Position) && !header.of(Column::End)) {
         fail(line, 0,
-             "no column position or end (expected one of them: the position along "
-             "the boom or the end distance)");
+             tr("no column position or end (expected one of them: the position along "
+                "the boom or the end distance)"));
     }
     const DesignDefaults& d = reading_.defaults;
     const std::array<std::pair<Column, bool>, 5> needed{{
@@ -186,10 +188,12 @@ void DesignParser::checkHeaderCovers(const Header& header, long line) {
             const ColumnEntry& entry = entryOf(column);
             fail(line, 0,
                  entry.option.empty()
-                     ? fmt::format("no column {} (expected the {} of every element)", entry.header,
-                                   entry.words)
-                     : fmt::format("no column {} and no {} (expected the column, or the option "
-                                   "for every element)",
+                     ? fmt::format(
+                           fmt::runtime(tr("no column {} (expected the {} of every element)")),
+                           entry.header, tr(entry.words))
+                     : fmt::format(fmt::runtime(tr(
+                                       "no column {} and no {} (expected the column, or the option "
+                                       "for every element)")),
                                    entry.header, entry.option));
         }
     }
@@ -213,17 +217,19 @@ CellOutcome DesignParser::cellNumber(const CsvRecord& record, Column column,
             return *fallback;
         }
         const int at = header_->of(column) ? columnNumber(column) : 0;
-        return failure(
-            problem(record.line, at,
-                    entry.option.empty()
-                        ? fmt::format("the {} is empty (expected a number)", entry.words)
-                        : fmt::format("the {} is empty and no {} gives it (expected a number)",
-                                      entry.words, entry.option)));
+        return failure(problem(
+            record.line, at,
+            entry.option.empty()
+                ? fmt::format(fmt::runtime(tr("the {} is empty (expected a number)")),
+                              tr(entry.words))
+                : fmt::format(
+                      fmt::runtime(tr("the {} is empty and no {} gives it (expected a number)")),
+                      tr(entry.words), entry.option)));
     }
     const bool decimalComma = record.delimiter != ',';
     const auto refused = [&](NumberProblem why) {
-        const NumberSource source{fmt::format("{} \"{}\"", entry.words, printable(*text)),
-                                  decimalComma, " mm"};
+        const NumberSource source{fmt::format("{} \"{}\"", tr(entry.words), printable(*text)),
+                                  decimalComma, tr(" mm")};
         return failure(problem(record.line, columnNumber(column), numberProblemText(why, source)));
     };
     const auto parsed = parseNumber(*text, decimalComma);
@@ -253,22 +259,24 @@ Outcome<EndPlace, InputProblem> DesignParser::endDistance(const CsvRecord& recor
         return failure(position.error());
     }
     const auto& boomLength = reading_.defaults.boomLengthMm;
-    const std::string_view unit = symbolOf(reading_.unit);
+    const std::string_view unit = tr(symbolOf(reading_.unit));
     const std::string shown = printable(*cell(record, Column::Position));
     if (boomLength && *position > *boomLength) {
         const std::string length = shortestText(fromMillimetres(*boomLength, reading_.unit));
-        return failure(problem(record.line, columnNumber(Column::Position),
-                               fmt::format("position \"{}\" lies beyond the boom length {} {} "
-                                           "(expected a position from 0 to {} {})",
-                                           shown, length, unit, length, unit)));
+        return failure(
+            problem(record.line, columnNumber(Column::Position),
+                    fmt::format(fmt::runtime(tr("position \"{}\" lies beyond the boom length {} {} "
+                                                "(expected a position from 0 to {} {})")),
+                                shown, length, unit, length, unit)));
     }
     const float end = boomLength ? endDistanceFromPosition(*position, *boomLength) : *position;
     if (!(end > 0)) {
-        return failure(problem(record.line, columnNumber(Column::Position),
-                               fmt::format("position \"{}\" is at an end of the boom, where the "
-                                           "end distance is 0 (expected a position inside the "
-                                           "boom)",
-                                           shown)));
+        return failure(problem(
+            record.line, columnNumber(Column::Position),
+            fmt::format(fmt::runtime(tr("position \"{}\" is at an end of the boom, where the "
+                                        "end distance is 0 (expected a position inside the "
+                                        "boom)")),
+                        shown)));
     }
     return EndPlace{end, *position};
 }
@@ -278,10 +286,11 @@ Outcome<Mounting, InputProblem> DesignParser::wayAndGap(const CsvRecord& record)
     if (const std::string* word = cell(record, Column::Way)) {
         const auto way = wayFromWord(*word);
         if (!way) {
-            return failure(problem(record.line, columnNumber(Column::Way),
-                                   fmt::format("way \"{}\" is not a mounting way (expected near, "
-                                               "insulated or bonded)",
-                                               printable(*word))));
+            return failure(problem(
+                record.line, columnNumber(Column::Way),
+                fmt::format(fmt::runtime(tr("way \"{}\" is not a mounting way (expected near, "
+                                            "insulated or bonded)")),
+                            printable(*word))));
         }
         mounting.way = *way;
     } else if (reading_.defaults.way) {
@@ -289,7 +298,8 @@ Outcome<Mounting, InputProblem> DesignParser::wayAndGap(const CsvRecord& record)
     } else {
         return failure(
             problem(record.line, columnNumber(Column::Way),
-                    "the way is empty and no --way gives it (expected near, insulated or bonded)"));
+                    tr("the way is empty and no --way gives it (expected near, insulated or "
+                       "bonded)")));
     }
     if (mounting.way == kalm::Way::Near) {
         const auto gap = cellNumber(record, Column::Gap, reading_.defaults.gapMm, true, true);
@@ -298,10 +308,11 @@ Outcome<Mounting, InputProblem> DesignParser::wayAndGap(const CsvRecord& record)
         }
         mounting.gapMm = *gap;
     } else if (const std::string* gap = cell(record, Column::Gap)) {
-        return failure(problem(record.line, columnNumber(Column::Gap),
-                               fmt::format("gap \"{}\" is given for a {} element (expected an "
-                                           "empty cell: only an element near the boom has a gap)",
-                                           printable(*gap), wordOf(mounting.way))));
+        return failure(problem(
+            record.line, columnNumber(Column::Gap),
+            fmt::format(fmt::runtime(tr("gap \"{}\" is given for a {} element (expected an "
+                                        "empty cell: only an element near the boom has a gap)")),
+                        printable(*gap), wordOf(mounting.way))));
     }
     return mounting;
 }
@@ -311,8 +322,9 @@ void DesignParser::readRow(const CsvRecord& record) {
     if (record.fields.size() != header_->fieldCount) {
         const std::size_t at = std::min(record.fields.size(), header_->fieldCount);
         fail(record.line, static_cast<int>(at) + 1,
-             fmt::format("wrong number of fields: {} (expected {}, as in the header)",
-                         record.fields.size(), header_->fieldCount));
+             fmt::format(
+                 fmt::runtime(tr("wrong number of fields: {} (expected {}, as in the header)")),
+                 record.fields.size(), header_->fieldCount));
         return;
     }
     const DesignDefaults& d = reading_.defaults;
@@ -384,13 +396,16 @@ std::vector<InputProblem> readCutList(std::FILE* in, std::string_view fileName,
             {std::string(fileName), failure.line, failure.column, failure.message, false});
     } else if (!sawHeader) {
         problems.push_back({std::string(fileName), 0, 0,
-                            "the file is empty (expected a header row naming the columns)", false});
+                            tr("the file is empty (expected a header row naming the columns)"),
+                            false});
     }
     if (parser.stoppedEarly()) {
-        problems.push_back({std::string(fileName), 0, 0,
-                            fmt::format("too many errors ({}); the rest of the file was not read",
-                                        problems.size()),
-                            false});
+        problems.push_back(
+            {std::string(fileName), 0, 0,
+             fmt::format(
+                 fmt::runtime(tr("too many errors ({}); the rest of the file was not read")),
+                 problems.size()),
+             false});
     }
     return problems;
 }

@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <langinfo.h>
 #include <libintl.h>
 #include <locale.h>
@@ -64,6 +66,12 @@ bool openCatalogue(const TranslationSetup& setup) {
     // The catalogue's header, the translation of "", is there only when the catalogue is.
     const char* header = dgettext(domain, "");
     return header != nullptr && *header != '\0';
+}
+
+std::vector<unsigned char> catalogueBytes(const TranslationSetup& setup) {
+    std::ifstream file(setup.catalogueDirectory / "ru" / "LC_MESSAGES" / "kalm.mo",
+                       std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 const char* translated(const char* message) {

@@ -1,5 +1,6 @@
 #include "antenna/translation.h"
 
+#include "antenna/message_catalogue.h"
 #include "antenna/translation_backend.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@ namespace {
 
 Language chosenLanguage = Language::english;
 bool utf8Output = true;
+// The catalogue as written, for trUtf8 when the output is in another encoding.
+MessageCatalogue utf8Messages;
 
 bool isSet(const char* value) {
     return value != nullptr && *value != '\0';
@@ -122,14 +125,23 @@ std::string outputCodeset(const LocaleVariables& variables) {
 bool useTranslation(const TranslationSetup& setup) {
     chosenLanguage = Language::english;
     utf8Output = true;
+    utf8Messages.clear();
     if (setup.language == Language::english) {
         return true;
     }
     if (!detail::openCatalogue(setup)) {
         return false;
     }
+    if (!isUtf8Codeset(setup.codeset)) {
+        const std::vector<unsigned char> bytes = detail::catalogueBytes(setup);
+        auto read = readMessageCatalogue(bytes);
+        if (!read) {
+            return false;
+        }
+        utf8Messages.swap(*read);
+        utf8Output = false;
+    }
     chosenLanguage = setup.language;
-    utf8Output = isUtf8Codeset(setup.codeset);
     return true;
 }
 
@@ -138,6 +150,17 @@ const char* tr(const char* message) {
         return message;
     }
     return detail::translated(message);
+}
+
+const char* trUtf8(const char* message) {
+    if (chosenLanguage == Language::english) {
+        return message;
+    }
+    if (utf8Output) {
+        return detail::translated(message);
+    }
+    const auto found = utf8Messages.find(message);
+    return found == utf8Messages.end() ? message : found->second.c_str();
 }
 
 std::size_t textColumns(std::string_view text) {

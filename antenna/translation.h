@@ -3,8 +3,9 @@
 // catalogue kalm.mo, in the encoding of the user's locale. Only messages pass through here:
 // numbers keep the C locale's point in every language, and CSV and JSON never change.
 //
-// A message is marked where it is written, tr("..."), or trNoop("...") in a table that is
-// translated where it is used; xgettext reads both marks into the catalogue's template.
+// A message is marked where it is written, tr("...") (trUtf8 for a picture), or trNoop("...") in a
+// table that is translated where it is used; xgettext reads both marks into the catalogue's
+// template.
 
 #include <filesystem>
 #include <optional>
@@ -57,6 +58,10 @@ bool useTranslation(const TranslationSetup& setup);
 // The message in the chosen language and encoding; the text itself in English. The result
 // lives as long as the process.
 const char* tr(const char* message);
+
+// The message in the chosen language, always in UTF-8 whatever the terminal's encoding: for the
+// pictures' texts, which Cairo takes in UTF-8.
+const char* trUtf8(const char* message);
 
 // Marks a message for the catalogue without translating it yet.
 constexpr const char* trNoop(const char* message) {

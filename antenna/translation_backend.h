@@ -5,6 +5,7 @@
 #include "antenna/translation.h"
 
 #include <string>
+#include <vector>
 
 namespace kalm::antenna::detail {
 
@@ -16,6 +17,9 @@ const char* systemLocaleName();
 
 // Loads the catalogue of setup.language, converted into setup.codeset.
 bool openCatalogue(const TranslationSetup& setup);
+
+// The compiled catalogue of setup.language, as msgfmt wrote it (UTF-8); empty when unread.
+std::vector<unsigned char> catalogueBytes(const TranslationSetup& setup);
 
 // The translation of message, or message itself when the catalogue has none.
 const char* translated(const char* message);

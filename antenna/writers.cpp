@@ -1,5 +1,7 @@
 #include "antenna/writers.h"
 
+#include "antenna/translation.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -158,19 +160,21 @@ std::string intervalText(const kalm::Interval& interval, Dimension dimension,
                          const Presentation& shown) {
     const std::string_view lowerPattern = boundPattern(shown.edition, dimension, Bound::Lower);
     const std::string_view upperPattern = boundPattern(shown.edition, dimension, Bound::Upper);
-    const std::string_view unit = symbolOf(shown.unit);
+    const std::string_view unit = tr(symbolOf(shown.unit));
     if (interval.lowerMm && interval.upperMm) {
-        return fmt::format("{} to {} {}", shownLength(lowerPattern, *interval.lowerMm, shown),
+        return fmt::format(fmt::runtime(tr("{} to {} {}")),
+                           shownLength(lowerPattern, *interval.lowerMm, shown),
                            shownLength(upperPattern, *interval.upperMm, shown), unit);
     }
     if (interval.lowerMm) {
-        return fmt::format("from {} {}", shownLength(lowerPattern, *interval.lowerMm, shown), unit);
+        return fmt::format(fmt::runtime(tr("from {} {}")),
+                           shownLength(lowerPattern, *interval.lowerMm, shown), unit);
     }
     if (interval.upperMm) {
-        return fmt::format("up to {} {}", shownLength(upperPattern, *interval.upperMm, shown),
-                           unit);
+        return fmt::format(fmt::runtime(tr("up to {} {}")),
+                           shownLength(upperPattern, *interval.upperMm, shown), unit);
     }
-    return "none";
+    return tr("none");
 }
 
 struct TextLine {
@@ -192,30 +196,45 @@ std::vector<TextLine> textLines(const CutListRow& row) {
     return lines;
 }
 
+// The element text's label, padded to the widest label's columns and at least 18.
+std::string paddedLabel(const char* label, std::size_t width) {
+    return label + std::string(width - std::min(width, textColumns(label)), ' ');
+}
+
 std::string elementText(const CutListRow& row, const Presentation& shown) {
-    const std::string_view unit = symbolOf(shown.unit);
-    std::string text =
-        fmt::format("way: {}; model: {}\n", wordOf(row.element.design.way), shown.editionName);
-    text += fmt::format("{:<18} {:>10} MHz\n", "frequency",
-                        shortestText(row.element.design.frequencyMHz));
+    const std::string unit = tr(symbolOf(shown.unit));
     const std::vector<TextLine> lines = textLines(row);
+    std::vector<const char*> labels{tr("frequency"), tr("lengthening"), tr("end distance used")};
     for (const TextLine& line : lines) {
-        text += fmt::format("{:<18} {:>10} {:<3} interval: {}\n", namesOf(line.dimension).words,
+        labels.push_back(tr(namesOf(line.dimension).words));
+    }
+    std::size_t width = 18;
+    for (const char* label : labels) {
+        width = std::max(width, textColumns(label) + 1);
+    }
+    std::string text = fmt::format(fmt::runtime(tr("way: {}; model: {}\n")),
+                                   wordOf(row.element.design.way), shown.editionName);
+    text += fmt::format("{} {:>10} {}\n", paddedLabel(tr("frequency"), width),
+                        shortestText(row.element.design.frequencyMHz), tr("MHz"));
+    for (const TextLine& line : lines) {
+        text += fmt::format(fmt::runtime(tr("{} {:>10} {:<3} interval: {}\n")),
+                            paddedLabel(tr(namesOf(line.dimension).words), width),
                             shortestText(fromMillimetres(line.valueMm, shown.unit)), unit,
                             intervalText(*line.interval, line.dimension, shown));
     }
     text += fmt::format(
-        "{:<18} {:>10} {} ({} %)\n", "lengthening",
+        "{} {:>10} {} ({} %)\n", paddedLabel(tr("lengthening"), width),
         shownLength(shown.edition.lengtheningPattern, row.correction.lengtheningMm, shown), unit,
         shownPercent(row.correction.lengtheningPercent, shown));
-    text += fmt::format("{:<18} {:>10} {}{}\n", "end distance used",
+    text += fmt::format("{} {:>10} {}{}\n", paddedLabel(tr("end distance used"), width),
                         shortestText(fromMillimetres(row.correction.endDistanceUsedMm, shown.unit)),
-                        unit, row.correction.endDistanceCapped ? " (capped)" : "");
+                        unit, row.correction.endDistanceCapped ? tr(" (capped)") : "");
     for (const TextLine& line : lines) {
         if (line.interval->outside) {
             text += fmt::format(
-                "warning: the {} {} {} lies outside its interval ({}); a great error is possible\n",
-                namesOf(line.dimension).words,
+                fmt::runtime(tr("warning: the {} {} {} lies outside its interval ({}); a great "
+                                "error is possible\n")),
+                tr(namesOf(line.dimension).words),
                 shortestText(fromMillimetres(line.valueMm, shown.unit)), unit,
                 intervalText(*line.interval, line.dimension, shown));
         }
@@ -230,18 +249,11 @@ Json documentHead(const Presentation& shown) {
     return head;
 }
 
-// Columns as wide as their widest cell; UTF-8 names count one column per character.
-std::size_t columnsOf(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xc0U) != 0x80U;
-    }));
-}
-
 std::vector<std::string> tableCells(const CutListRow& row, const Presentation& shown) {
     std::string outside;
     for (const Dimension dimension : row.outside) {
         outside += outside.empty() ? "" : ", ";
-        outside += namesOf(dimension).words;
+        outside += tr(namesOf(dimension).words);
     }
     return {printable(row.element.name),
             std::string(wordOf(row.element.design.way)),
@@ -255,24 +267,29 @@ std::vector<std::string> tableCells(const CutListRow& row, const Presentation& s
 }
 
 std::string tableText(const std::vector<CutListRow>& rows, const Presentation& shown) {
-    const std::string unit(symbolOf(shown.unit));
-    std::vector<std::vector<std::string>> cells{{"name", "way", "length " + unit,
-                                                 "lengthening " + unit, "%", "cut " + unit,
-                                                 "end used " + unit + " ", "outside its interval"}};
+    const std::string unit = tr(symbolOf(shown.unit));
+    // TRANSLATORS: the cut list's column headings; each heading of a length is followed by its
+    // unit.
+    std::vector<std::vector<std::string>> cells{
+        {tr("name"), tr("way"), fmt::format(fmt::runtime(tr("length {}")), unit),
+         fmt::format(fmt::runtime(tr("lengthening {}")), unit), "%",
+         fmt::format(fmt::runtime(tr("cut {}")), unit),
+         fmt::format(fmt::runtime(tr("end used {}")), unit) + " ", tr("outside its interval")}};
     for (const CutListRow& row : rows) {
         cells.push_back(tableCells(row, shown));
     }
     std::array<std::size_t, 8> widths{};
     for (const auto& line : cells) {
         for (std::size_t i = 0; i < widths.size(); ++i) {
-            widths.at(i) = std::max(widths.at(i), columnsOf(line.at(i)));
+            // Columns as wide as their widest cell, in characters on the screen.
+            widths.at(i) = std::max(widths.at(i), textColumns(line.at(i)));
         }
     }
     std::string text;
     for (const auto& line : cells) {
         std::string row;
         for (std::size_t i = 0; i < widths.size(); ++i) {
-            const std::string pad(widths.at(i) - columnsOf(line.at(i)), ' ');
+            const std::string pad(widths.at(i) - textColumns(line.at(i)), ' ');
             const bool left = i < 2 || i + 1 == widths.size();
             row += (i == 0 ? "" : "  ") + (left ? line.at(i) + pad : pad + line.at(i));
         }
@@ -282,8 +299,8 @@ std::string tableText(const std::vector<CutListRow>& rows, const Presentation& s
         return row.correction.endDistanceCapped;
     });
     if (capped) {
-        text += fmt::format("* end distance beyond {} boom diameters: the fits use {} boom "
-                            "diameters\n",
+        text += fmt::format(fmt::runtime(tr("* end distance beyond {} boom diameters: the fits "
+                                            "use {} boom diameters\n")),
                             shown.endDistanceCapRatio, shown.endDistanceCapRatio);
     }
     return text;
@@ -311,12 +328,16 @@ std::string elementReport(const CutListRow& row, const Presentation& shown, Outp
 }
 
 std::string summaryLine(const CutListSummary& summary) {
-    const char* noun = summary.elements == 1 ? "element" : "elements";
+    const bool one = summary.elements == 1;
     if (summary.outside == 0) {
-        return fmt::format("{} {}, every input inside its interval\n", summary.elements, noun);
+        return fmt::format(fmt::runtime(one ? tr("{} element, every input inside its interval\n")
+                                            : tr("{} elements, every input inside its interval\n")),
+                           summary.elements);
     }
-    return fmt::format("{} {}, {} with an input outside its interval\n", summary.elements, noun,
-                       summary.outside);
+    return fmt::format(
+        fmt::runtime(one ? tr("{} element, {} with an input outside its interval\n")
+                         : tr("{} elements, {} with an input outside its interval\n")),
+        summary.elements, summary.outside);
 }
 
 CutListWriter::CutListWriter(std::FILE* out, OutputFormat format, const Presentation& shown,

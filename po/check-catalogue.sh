@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Russian catalogue is complete and sound: every message the sources mark (tr, trNoop) is in
+# The Russian catalogue is complete and sound: every message the sources mark (tr, trUtf8, trNoop) is in
 # ru.po, translated and not fuzzy; ru.po holds no message the sources no longer have; msgfmt
 # --check passes; and each translation has the {} fields of its message, in any order, which
 # {fmt} fills at run time (a field lost or misspelt would throw there).
@@ -12,7 +12,7 @@ mkdir -p "$(dirname "$pot")"
 
 cd "$source_dir"
 mapfile -t sources < <(find antenna cli plot programs -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
-xgettext --language=C++ --from-code=UTF-8 --keyword= --keyword=tr --keyword=trNoop \
+xgettext --language=C++ --from-code=UTF-8 --keyword= --keyword=tr --keyword=trUtf8 --keyword=trNoop \
     --add-comments=TRANSLATORS: --package-name=kalm --force-po --sort-by-file -o "$pot" \
     "${sources[@]}"
 [ "${3-}" = --template ] && exit 0

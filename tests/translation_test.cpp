@@ -99,6 +99,10 @@ TEST_F(Translation, RussianIsWrittenInTheChosenEncoding) {
 
     ASSERT_TRUE(kalm::antenna::useTranslation({Language::russian, "KOI8-R", fixtureDirectory}));
     EXPECT_STREQ(kalm::antenna::tr("the boom"), "\xd4\xd2\xc1\xd7\xc5\xd2\xd3\xc1 \xa3\xd6");
+    // The pictures' texts stay UTF-8.
+    EXPECT_STREQ(kalm::antenna::trUtf8("the boom"), "траверса ёж");
+    EXPECT_STREQ(kalm::antenna::trUtf8("a message the catalogue lacks"),
+                 "a message the catalogue lacks");
 }
 
 TEST_F(Translation, NumbersKeepThePoint) {

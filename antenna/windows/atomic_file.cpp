@@ -3,6 +3,7 @@
 // file, which rename does not do there).
 
 #include "antenna/atomic_file.h"
+#include "antenna/translation.h"
 
 #include <cerrno>
 #include <cstring>
@@ -45,12 +46,12 @@ Outcome<std::unique_ptr<AtomicOutputFile>> AtomicOutputFile::create(const std::s
             if (GetLastError() == ERROR_FILE_EXISTS) {
                 continue;
             }
-            return windowsError("cannot create a temporary file beside it");
+            return windowsError(tr("cannot create a temporary file beside it"));
         }
         const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
         std::FILE* stream = descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
         if (stream == nullptr) {
-            auto problem = cError("cannot open the temporary file");
+            auto problem = cError(tr("cannot open the temporary file"));
             if (descriptor < 0) {
                 CloseHandle(file);
             } else {
@@ -61,7 +62,8 @@ Outcome<std::unique_ptr<AtomicOutputFile>> AtomicOutputFile::create(const std::s
         }
         return std::unique_ptr<AtomicOutputFile>(new AtomicOutputFile(path, temporaryPath, stream));
     }
-    return failure(std::string("cannot create a temporary file beside it: every name is taken"));
+    return failure(
+        std::string(tr("cannot create a temporary file beside it: every name is taken")));
 }
 
 AtomicOutputFile::AtomicOutputFile(std::string path, std::string temporaryPath, std::FILE* stream)
@@ -83,20 +85,20 @@ void AtomicOutputFile::startWriteBack() {} // the commit's _commit does it all
 
 Outcome<void> AtomicOutputFile::commit() {
     if (std::fflush(stream_) != 0 || _commit(_fileno(stream_)) != 0) {
-        auto problem = cError("cannot write the file");
+        auto problem = cError(tr("cannot write the file"));
         discard();
         return problem;
     }
     const int closed = std::fclose(stream_);
     stream_ = nullptr;
     if (closed != 0) {
-        auto problem = cError("cannot write the file");
+        auto problem = cError(tr("cannot write the file"));
         DeleteFileA(temporaryPath_.c_str());
         return problem;
     }
     if (!MoveFileExA(temporaryPath_.c_str(), path_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        auto problem = windowsError("cannot replace the file");
+        auto problem = windowsError(tr("cannot replace the file"));
         DeleteFileA(temporaryPath_.c_str());
         return problem;
     }

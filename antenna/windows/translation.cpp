@@ -87,6 +87,10 @@ bool openCatalogue(const TranslationSetup& setup) {
     return true;
 }
 
+std::vector<unsigned char> catalogueBytes(const TranslationSetup& /*setup*/) {
+    return {russianCatalogue, russianCatalogue + russianCatalogueSize};
+}
+
 const char* translated(const char* message) {
     const auto found = loaded.find(message);
     return found == loaded.end() ? message : found->second.c_str();
