@@ -2,8 +2,10 @@
 
 #include "antenna/editions.h"
 #include "antenna/quantity_text.h"
+#include "antenna/translation.h"
 #include "cli/cutlist_command.h"
 #include "cli/element_command.h"
+#include "cli/language.h"
 #if KALM_PICTURES
 #include "cli/plot_command.h"
 #endif
@@ -33,12 +35,15 @@ constexpr const char* statusFooter =
 } // namespace
 
 int runKalm(int argc, char** argv) {
+    chooseLanguage(argc, argv);
     CLI::App app{"kalm: how much longer each half-wave element must be on a metal boom", "kalm"};
+    translateHelpWords(app);
     app.footer(statusFooter);
     // The same options on every platform: on Windows CLI11 would also take /x for an option, and
     // a design file such as /data/yagi.csv for one. Set before the subcommands, which copy it.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", std::string("kalm ") + std::string(kalm::version()));
+    app.set_version_flag("--version", std::string("kalm ") + std::string(kalm::version()),
+                         antenna::tr("Display program version information and exit"));
     app.require_subcommand(1);
 
     ElementArguments element;
@@ -55,6 +60,8 @@ int runKalm(int argc, char** argv) {
     CLI::App* plotCommand = app.add_subcommand("plot", std::string("Pictures: ") + noPictures);
     plotCommand->allow_extras();
 #endif
+
+    addLanguageOption(app);
 
     try {
         app.parse(argc, argv);
