@@ -69,6 +69,8 @@ void addLanguageOption(CLI::App& app) {
     for (CLI::App* command : app.get_subcommands({})) {
         add(*command);
         command->group(antenna::tr("Subcommands"));
+        // A subcommand's help flag is made before it takes the app's option defaults.
+        command->get_help_ptr()->group(antenna::tr("Options"));
     }
 }
 
