@@ -2,15 +2,10 @@
 
 #include "antenna/atomic_file.h"
 #include "antenna/design_reader.h"
-#include "antenna/editions.h"
-#include "antenna/writers.h"
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
+#include "cli/pictures.h"
 #include "cli/problem.h"
-#if KALM_PICTURES
-#include "cli/picture_file.h"
-#include "plot/antenna_picture.h"
-#endif
 
 #include <fmt/format.h>
 
@@ -26,48 +21,77 @@ namespace {
 
 using FilePointer = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-antenna::OutputFormat formatNamed(const std::string& name) {
-    if (name == "json") {
-        return antenna::OutputFormat::Json;
-    }
-    return name == "csv" ? antenna::OutputFormat::Csv : antenna::OutputFormat::Table;
+constexpr std::array<Choice<antenna::OutputFormat>, 3> formats{{
+    {"table", antenna::OutputFormat::Table},
+    {"csv", antenna::OutputFormat::Csv},
+    {"json", antenna::OutputFormat::Json},
+}};
+
+// Why the cut list stops: the text for stderr and the exit status.
+struct Stop {
+    std::string told;
+    int status = exitBadInput;
+};
+
+Stop refused(const std::string& message) {
+    return {optionProblemLine(message)};
 }
 
-bool optionalNumber(const NumberOption& option, const std::string& text, antenna::LengthUnit unit,
-                    std::optional<float>& into) {
-    if (text.empty()) {
-        return true;
+Stop refused(const Problems& problems) {
+    Stop stop;
+    for (const std::string& message : problems.messages()) {
+        stop.told += refused(message).told;
     }
-    const auto value = numberOption(option, text, unit);
-    if (!value) {
-        reportOptionProblem(value.error());
-        return false;
-    }
-    into = *value;
-    return true;
+    return stop;
 }
 
-bool readDefaults(const CutListArguments& arguments, antenna::LengthUnit unit,
-                  antenna::DesignDefaults& defaults) {
-    bool good = optionalNumber(frequencyOption, arguments.frequency, unit, defaults.frequencyMHz);
-    good = optionalNumber(elementOption, arguments.elementDiameter, unit,
-                          defaults.elementDiameterMm) &&
-           good;
-    good =
-        optionalNumber(boomOption, arguments.boomDiameter, unit, defaults.boomDiameterMm) && good;
-    good = optionalNumber(gapOption, arguments.gap, unit, defaults.gapMm) && good;
-    good =
-        optionalNumber(boomLengthOption, arguments.boomLength, unit, defaults.boomLengthMm) && good;
-    if (!arguments.way.empty()) {
-        defaults.way = antenna::wayFromWord(arguments.way);
-        if (defaults.way != kalm::Way::Near && !arguments.gap.empty()) {
-            reportOptionProblem(fmt::format("--gap is refused with --way {}: only an element near "
-                                            "the boom has a gap (expected no --gap)",
-                                            arguments.way));
-            good = false;
+// What the options say for every row, checked before the design is opened.
+antenna::Outcome<antenna::DesignReading, Stop> readOptions(const CutListArguments& arguments) {
+    const DesignOptions& options = arguments.defaults;
+    const antenna::LengthUnit unit = options.units;
+    antenna::DesignReading reading;
+    reading.unit = unit;
+    reading.model = editionOf(options.edition).model;
+    antenna::DesignDefaults& defaults = reading.defaults;
+    Problems problems;
+    defaults.frequencyMHz = problems.take(givenNumber(frequencyOption, options.frequency, unit));
+    defaults.elementDiameterMm =
+        problems.take(givenNumber(elementOption, options.elementDiameter, unit));
+    defaults.boomDiameterMm = problems.take(givenNumber(boomOption, options.boomDiameter, unit));
+    defaults.gapMm = problems.take(givenNumber(gapOption, options.gap, unit));
+    defaults.boomLengthMm = problems.take(givenNumber(boomLengthOption, options.boomLength, unit));
+    defaults.way = options.way;
+    if (options.way && *options.way != kalm::Way::Near && !options.gap.empty()) {
+        problems.add(fmt::format("--gap is refused with --way {}: only an element near the boom "
+                                 "has a gap (expected no --gap)",
+                                 antenna::wordOf(*options.way)));
+    }
+    if (!problems.empty()) {
+        return antenna::failure(refused(problems));
+    }
+    if (!arguments.plot.empty()) {
+        if (const auto named = checkAntennaPictureName(arguments.plot); !named) {
+            return antenna::failure(refused(named.error()));
         }
     }
-    return good;
+    return reading;
+}
+
+struct DesignFile {
+    FilePointer file;
+    std::string name; // in messages
+};
+
+antenna::Outcome<DesignFile, Stop> openDesign(const std::string& path) {
+    const bool fromStdin = path == "-";
+    DesignFile design{FilePointer(fromStdin ? stdin : std::fopen(path.c_str(), "rb"),
+                                  fromStdin ? [](std::FILE*) { return 0; } : std::fclose),
+                      fromStdin ? "<stdin>" : antenna::printable(path)};
+    if (!design.file) {
+        return antenna::failure(Stop{fmt::format("{}: error: cannot open the design file: {}\n",
+                                                 design.name, std::strerror(errno))});
+    }
+    return design;
 }
 
 // Where the cut list goes while it is written: the temporary file of -o, or a scratch file
@@ -79,60 +103,35 @@ struct Destination {
     std::FILE* stream() const { return file ? file->stream() : scratch.get(); }
 };
 
-bool copyToStdout(std::FILE* scratch) {
-    std::rewind(scratch);
-    std::array<char, std::size_t{64} * 1024> buffer{};
-    std::size_t size = 0;
-    while ((size = std::fread(buffer.data(), 1, buffer.size(), scratch)) > 0) {
-        if (std::fwrite(buffer.data(), 1, size, stdout) != size) {
-            return false;
-        }
-    }
-    return std::ferror(scratch) == 0 && std::fflush(stdout) == 0;
-}
-
-bool deliver(Destination& destination, const std::string& outputName) {
-    if (destination.file) {
-        const auto committed = destination.file->commit();
-        if (!committed) {
-            reportOptionProblem(fmt::format("{}: {}", outputName, committed.error()));
-            return false;
-        }
-        return true;
-    }
-    if (!copyToStdout(destination.scratch.get())) {
-        reportOptionProblem(
-            fmt::format("the cut list could not be written to stdout: {}", std::strerror(errno)));
-        return false;
-    }
-    return true;
-}
-
-bool openDestination(const CutListArguments& arguments, Destination& destination) {
-    if (!arguments.output.empty()) {
-        auto file = antenna::AtomicOutputFile::create(arguments.output);
-        if (!file) {
-            reportOptionProblem(
-                fmt::format("-o {}: {}", antenna::printable(arguments.output), file.error()));
-            return false;
-        }
-        destination.file = std::move(*file);
-        return true;
-    }
-    destination.scratch.reset(std::tmpfile());
-    if (!destination.scratch) {
-        reportOptionProblem(
-            fmt::format("cannot make a scratch file for the cut list: {}", std::strerror(errno)));
-        return false;
-    }
-    return true;
-}
-
 // -o onto the design file itself would replace the design by its cut list.
 bool isTheDesign(const CutListArguments& arguments) {
     std::error_code error;
     return !arguments.output.empty() && arguments.design != "-" &&
            std::filesystem::equivalent(arguments.design, arguments.output, error);
+}
+
+antenna::Outcome<Destination, Stop> openDestination(const CutListArguments& arguments) {
+    if (isTheDesign(arguments)) {
+        return antenna::failure(refused(
+            fmt::format("-o {}: is the design file itself (expected another file for the cut list)",
+                        antenna::printable(arguments.output))));
+    }
+    Destination destination;
+    if (!arguments.output.empty()) {
+        auto file = antenna::AtomicOutputFile::create(arguments.output);
+        if (!file) {
+            return antenna::failure(refused(
+                fmt::format("-o {}: {}", antenna::printable(arguments.output), file.error())));
+        }
+        destination.file = std::move(*file);
+        return destination;
+    }
+    destination.scratch.reset(std::tmpfile());
+    if (!destination.scratch) {
+        return antenna::failure(refused(
+            fmt::format("cannot make a scratch file for the cut list: {}", std::strerror(errno))));
+    }
+    return destination;
 }
 
 int statusOf(const std::vector<antenna::InputProblem>& problems) {
@@ -142,6 +141,123 @@ int statusOf(const std::vector<antenna::InputProblem>& problems) {
         }
     }
     return exitFault;
+}
+
+struct Written {
+    antenna::CutListSummary summary;
+    std::vector<antenna::CutListRow> rows; // kept only for a picture
+};
+
+// Every row read, computed and written as it comes; the input's problems stop it.
+antenna::Outcome<Written, Stop>
+writeCutList(DesignFile& design, const antenna::DesignReading& reading, Destination& destination,
+             const CutListArguments& arguments, const antenna::Presentation& shown) {
+    antenna::CutListWriter writer(destination.stream(), arguments.format, shown, [&destination] {
+        if (destination.file) {
+            destination.file->startWriteBack();
+        }
+    });
+    Written written;
+    const bool keepRows = !arguments.plot.empty();
+    const auto problems = antenna::readCutList(design.file.get(), design.name, reading,
+                                               [&](const antenna::CutListRow& row) {
+                                                   writer.add(row);
+                                                   if (keepRows) {
+                                                       written.rows.push_back(row);
+                                                   }
+                                               });
+    if (!problems.empty()) {
+        Stop stop{{}, statusOf(problems)};
+        for (const antenna::InputProblem& problem : problems) {
+            stop.told += antenna::problemText(problem) + "\n";
+        }
+        return antenna::failure(std::move(stop));
+    }
+    if (!writer.finish()) {
+        return antenna::failure(
+            refused(fmt::format("the cut list could not be written: {}", std::strerror(errno))));
+    }
+    written.summary = writer.summary();
+    return written;
+}
+
+// The scratch file's cut list, once it has proved good, onto stdout.
+antenna::Outcome<void> copyToStdout(std::FILE* scratch) {
+    std::rewind(scratch);
+    std::array<char, std::size_t{64} * 1024> buffer{};
+    std::size_t size = 0;
+    while ((size = std::fread(buffer.data(), 1, buffer.size(), scratch)) > 0) {
+        if (std::fwrite(buffer.data(), 1, size, stdout) != size) {
+            return antenna::failure(std::string(std::strerror(errno)));
+        }
+    }
+    if (std::ferror(scratch) != 0 || std::fflush(stdout) != 0) {
+        return antenna::failure(std::string(std::strerror(errno)));
+    }
+    return {};
+}
+
+antenna::Outcome<void, Stop> deliver(Destination& destination, const std::string& output) {
+    if (destination.file) {
+        const auto committed = destination.file->commit();
+        if (!committed) {
+            return antenna::failure(
+                refused(fmt::format("{}: {}", antenna::printable(output), committed.error())));
+        }
+        return {};
+    }
+    if (const auto copied = copyToStdout(destination.scratch.get()); !copied) {
+        return antenna::failure(
+            refused("the cut list could not be written to stdout: " + copied.error()));
+    }
+    return {};
+}
+
+// The antenna into the picture file of --plot, when there is one.
+antenna::Outcome<void, Stop> draw(const std::string& path, std::vector<antenna::CutListRow> rows,
+                                  const antenna::DesignReading& reading, const std::string& source,
+                                  const antenna::Presentation& shown) {
+    if (path.empty()) {
+        return {};
+    }
+    const auto drawn =
+        writeAntennaPicture(path, {std::move(rows), reading.defaults.boomLengthMm, source}, shown);
+    if (!drawn) {
+        return antenna::failure(refused(drawn.error()));
+    }
+    return {};
+}
+
+antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArguments& arguments) {
+    const auto reading = readOptions(arguments);
+    if (!reading) {
+        return antenna::failure(reading.error());
+    }
+    auto design = openDesign(arguments.design);
+    if (!design) {
+        return antenna::failure(design.error());
+    }
+    auto destination = openDestination(arguments);
+    if (!destination) {
+        return antenna::failure(destination.error());
+    }
+    const antenna::EditionChoice edition = editionOf(arguments.defaults.edition);
+    const antenna::Presentation shown{*edition.edition, edition.name, reading->unit,
+                                      edition.model.endDistanceCapRatio};
+    auto written = writeCutList(*design, *reading, *destination, arguments, shown);
+    if (!written) {
+        return antenna::failure(written.error());
+    }
+    // The picture before the cut list: when it cannot be written, neither is the cut list.
+    if (const auto drawn =
+            draw(arguments.plot, std::move(written->rows), *reading, design->name, shown);
+        !drawn) {
+        return antenna::failure(drawn.error());
+    }
+    if (const auto delivered = deliver(*destination, arguments.output); !delivered) {
+        return antenna::failure(delivered.error());
+    }
+    return written->summary;
 }
 
 } // namespace
@@ -156,124 +272,34 @@ CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
         ->add_option("-o,--output", arguments.output,
                      "Write the cut list to this file, whole or not at all")
         ->type_name("OUT");
-    command->add_option("--format", arguments.format, "Output form")
-        ->check(CLI::IsMember({"table", "csv", "json"}))
-        ->capture_default_str();
-    command->add_option("--freq", arguments.frequency, "Frequency of every element, MHz")
-        ->type_name("MHZ");
-    command->add_option("--boom", arguments.boomDiameter, "Boom diameter")->type_name("MM");
-    command
-        ->add_option("--boom-length", arguments.boomLength,
-                     "Boom length: a position then gives the distance to the nearer end")
-        ->type_name("MM");
-    command->add_option("--way", arguments.way, "Mounting way of every element")
-        ->check(CLI::IsMember({"near", "insulated", "bonded"}, CLI::ignore_case));
-    command->add_option("--element", arguments.elementDiameter, "Element diameter")
-        ->type_name("MM");
-    command->add_option("--gap", arguments.gap, "Gap of every element near the boom")
-        ->type_name("MM");
-    command->add_option("--edition", arguments.edition, "Whose model: cap and tolerance")
-        ->check(CLI::IsMember({"kalmen", "kalmir"}))
-        ->capture_default_str();
-    command->add_option("--units", arguments.units, "Unit of every length in and out")
-        ->check(CLI::IsMember({"mm", "in"}))
-        ->capture_default_str();
-    command->add_flag("--strict", arguments.strict,
-                      "Exit with status 1 when an input lies outside its interval");
-#if KALM_PICTURES
-    command
-        ->add_option("--plot", arguments.plot,
-                     "Draw the antenna to scale into FILE.svg, FILE.png or FILE.pdf")
-        ->type_name("FILE");
-#endif
+    takeChoices(command->add_option("--format", arguments.format, "Output form"), formats,
+                WordCase::Exact)
+        ->default_str(std::string(wordOf(formats, arguments.format)));
+    addDesignOptions(*command, arguments.defaults,
+                     {{DesignOption::Frequency, "Frequency of every element, MHz"},
+                      {DesignOption::Boom, "Boom diameter"},
+                      {DesignOption::BoomLength,
+                       "Boom length: a position then gives the distance to the nearer end"},
+                      {DesignOption::Way, "Mounting way of every element"},
+                      {DesignOption::Element, "Element diameter"},
+                      {DesignOption::Gap, "Gap of every element near the boom"},
+                      {DesignOption::Edition, {}},
+                      {DesignOption::Units, {}},
+                      {DesignOption::Strict, {}}});
+    addAntennaPictureOption(*command, arguments.plot);
     return command;
 }
 
 int runCutListCommand(const CutListArguments& arguments) {
-    const auto edition = antenna::editionNamed(arguments.edition);
-    const antenna::LengthUnit unit =
-        arguments.units == "in" ? antenna::LengthUnit::Inch : antenna::LengthUnit::Millimetre;
-    antenna::DesignReading reading;
-    reading.unit = unit;
-    reading.model = edition->model;
-    if (!readDefaults(arguments, unit, reading.defaults)) {
-        return exitBadInput;
+    const auto summary = makeCutList(arguments);
+    if (!summary) {
+        std::fputs(summary.error().told.c_str(), stderr);
+        return summary.error().status;
     }
-#if KALM_PICTURES
-    const auto pictureFormat = plot::pictureFormatOf(arguments.plot);
-    if (!arguments.plot.empty() && !pictureFormat) {
-        reportOptionProblem(notAPictureName("--plot", arguments.plot));
-        return exitBadInput;
+    if (arguments.format == antenna::OutputFormat::Csv) {
+        std::fprintf(stderr, "kalm: %s", antenna::summaryLine(*summary).c_str());
     }
-    std::vector<antenna::CutListRow> drawn; // kept only for a picture
-#endif
-    const bool fromStdin = arguments.design == "-";
-    const std::string designName = fromStdin ? "<stdin>" : antenna::printable(arguments.design);
-    FilePointer design(fromStdin ? stdin : std::fopen(arguments.design.c_str(), "rb"),
-                       fromStdin ? [](std::FILE*) { return 0; } : std::fclose);
-    if (!design) {
-        std::fprintf(stderr, "%s: error: cannot open the design file: %s\n", designName.c_str(),
-                     std::strerror(errno));
-        return exitBadInput;
-    }
-    if (isTheDesign(arguments)) {
-        reportOptionProblem(fmt::format("-o {}: is the design file itself (expected another file "
-                                        "for the cut list)",
-                                        antenna::printable(arguments.output)));
-        return exitBadInput;
-    }
-    Destination destination;
-    if (!openDestination(arguments, destination)) {
-        return exitBadInput;
-    }
-    const antenna::Presentation shown{*edition->edition, edition->name, unit,
-                                      edition->model.endDistanceCapRatio};
-    antenna::CutListWriter writer(destination.stream(), formatNamed(arguments.format), shown,
-                                  [&destination] {
-                                      if (destination.file) {
-                                          destination.file->startWriteBack();
-                                      }
-                                  });
-    const auto problems = antenna::readCutList(design.get(), designName, reading,
-                                               [&](const antenna::CutListRow& row) {
-                                                   writer.add(row);
-#if KALM_PICTURES
-                                                   if (!arguments.plot.empty()) {
-                                                       drawn.push_back(row);
-                                                   }
-#endif
-                                               });
-    for (const antenna::InputProblem& problem : problems) {
-        std::fprintf(stderr, "%s\n", antenna::problemText(problem).c_str());
-    }
-    if (!problems.empty()) {
-        return statusOf(problems);
-    }
-    if (!writer.finish()) {
-        reportOptionProblem(
-            fmt::format("the cut list could not be written: {}", std::strerror(errno)));
-        return exitBadInput;
-    }
-#if KALM_PICTURES
-    // The picture before the cut list: when it cannot be written, neither is the cut list.
-    if (!arguments.plot.empty()) {
-        const plot::AntennaPicture picture{std::move(drawn), reading.defaults.boomLengthMm, &shown,
-                                           designName};
-        if (!writePictureFile("--plot", arguments.plot, *pictureFormat,
-                              plot::antennaLayout(picture).size,
-                              [&](cairo_t* cr) { plot::drawAntenna(cr, picture); })) {
-            return exitBadInput;
-        }
-    }
-#endif
-    if (!deliver(destination, antenna::printable(arguments.output))) {
-        return exitBadInput;
-    }
-    const antenna::CutListSummary& summary = writer.summary();
-    if (arguments.format == "csv") {
-        std::fprintf(stderr, "kalm: %s", antenna::summaryLine(summary).c_str());
-    }
-    return arguments.strict && summary.outside > 0 ? exitOutside : exitComputed;
+    return arguments.defaults.strict && summary->outside > 0 ? exitOutside : exitComputed;
 }
 
 } // namespace kalm::cli

@@ -1,23 +1,16 @@
 #pragma once
 // kalm element: the correction of one element, as text, CSV or JSON.
 
-#include <CLI/CLI.hpp>
+#include "antenna/writers.h"
+#include "cli/design_options.h"
 
-#include <string>
+#include <CLI/CLI.hpp>
 
 namespace kalm::cli {
 
 struct ElementArguments {
-    std::string way;
-    std::string frequency;
-    std::string elementDiameter;
-    std::string boomDiameter;
-    std::string endDistance;
-    std::string gap;
-    std::string edition = "kalmen";
-    std::string format = "text";
-    std::string units = "mm";
-    bool strict = false;
+    DesignOptions design;
+    antenna::OutputFormat format = antenna::OutputFormat::Text;
 };
 
 CLI::App* addElementCommand(CLI::App& app, ElementArguments& arguments);

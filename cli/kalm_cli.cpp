@@ -6,9 +6,7 @@
 #include "cli/cutlist_command.h"
 #include "cli/element_command.h"
 #include "cli/language.h"
-#if KALM_PICTURES
 #include "cli/plot_command.h"
-#endif
 
 #include <CLI/CLI.hpp>
 
@@ -17,16 +15,6 @@
 namespace kalm::cli {
 
 namespace {
-
-#if !KALM_PICTURES
-// Built without Cairo, which has no Windows build here: kalm plot only says so.
-#ifdef _WIN32
-constexpr const char* noPictures =
-    "not available in the Windows build (Cairo is not built for Windows)";
-#else
-constexpr const char* noPictures = "not available in this build (built without Cairo)";
-#endif
-#endif
 
 constexpr const char* statusFooter =
     "Exit status: 0 computed; 1 computed, but an input lies outside its interval and --strict "
@@ -52,14 +40,8 @@ int runKalm(int argc, char** argv) {
     CutListArguments cutList;
     CLI::App* cutListCommand = addCutListCommand(app, cutList);
     cutListCommand->footer(statusFooter);
-#if KALM_PICTURES
     PlotArguments plot;
     CLI::App* plotCommand = addPlotCommand(app, plot);
-    plotCommand->footer("Exit status: 0 drawn or written; 2 a usage or input error.");
-#else
-    CLI::App* plotCommand = app.add_subcommand("plot", std::string("Pictures: ") + noPictures);
-    plotCommand->allow_extras();
-#endif
 
     addLanguageOption(app);
 
@@ -80,16 +62,9 @@ int runKalm(int argc, char** argv) {
     if (cutListCommand->parsed()) {
         return runCutListCommand(cutList);
     }
-#if KALM_PICTURES
     if (plotCommand->parsed()) {
         return runPlotCommand(plot);
     }
-#else
-    if (plotCommand->parsed()) {
-        std::fprintf(stderr, "kalm: error: plot is %s\n", noPictures);
-        return exitBadInput;
-    }
-#endif
     return exitBadInput;
 }
 

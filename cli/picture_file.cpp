@@ -2,7 +2,6 @@
 
 #include "antenna/atomic_file.h"
 #include "antenna/quantity_text.h"
-#include "cli/problem.h"
 
 #include <fmt/format.h>
 
@@ -10,35 +9,30 @@
 
 namespace kalm::cli {
 
-bool writeWholeFile(const std::string& option, const std::string& path, const std::string& bytes) {
+antenna::Outcome<void> writeWholeFile(const std::string& option, const std::string& path,
+                                      const std::string& bytes) {
+    const std::string named = fmt::format("{} \"{}\"", option, antenna::printable(path));
     auto file = antenna::AtomicOutputFile::create(path);
     if (!file) {
-        reportOptionProblem(
-            fmt::format("{} \"{}\": {}", option, antenna::printable(path), file.error()));
-        return false;
+        return antenna::failure(fmt::format("{}: {}", named, file.error()));
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), (*file)->stream()) != bytes.size()) {
-        reportOptionProblem(fmt::format("{} \"{}\": the file could not be written", option,
-                                        antenna::printable(path)));
-        return false;
+        return antenna::failure(named + ": the file could not be written");
     }
     const auto committed = (*file)->commit();
     if (!committed) {
-        reportOptionProblem(
-            fmt::format("{} \"{}\": {}", option, antenna::printable(path), committed.error()));
-        return false;
+        return antenna::failure(fmt::format("{}: {}", named, committed.error()));
     }
-    return true;
+    return {};
 }
 
-bool writePictureFile(const std::string& option, const std::string& path,
-                      plot::PictureFormat format, plot::PictureSize size,
-                      const plot::Drawing& draw) {
+antenna::Outcome<void> writePictureFile(const std::string& option, const std::string& path,
+                                        plot::PictureFormat format, plot::PictureSize size,
+                                        const plot::Drawing& draw) {
     const plot::RenderedPicture picture = plot::renderPicture(format, size, draw);
     if (!picture.error.empty()) {
-        reportOptionProblem(fmt::format("{} \"{}\": the picture could not be drawn: {}", option,
-                                        antenna::printable(path), picture.error));
-        return false;
+        return antenna::failure(fmt::format("{} \"{}\": the picture could not be drawn: {}", option,
+                                            antenna::printable(path), picture.error));
     }
     return writeWholeFile(option, path, picture.bytes);
 }

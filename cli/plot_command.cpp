@@ -1,6 +1,5 @@
 #include "cli/plot_command.h"
 
-#include "antenna/editions.h"
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
 #include "cli/picture_file.h"
@@ -22,44 +21,48 @@ namespace {
 
 using plot::Quantity;
 
-struct DesignOption {
+struct QuantityOption {
     Quantity quantity;
     const NumberOption& option;
-    std::string PlotArguments::*text;
+    std::string DesignOptions::*text;
 };
 
-const std::array<DesignOption, 5> designOptions{{
-    {Quantity::Frequency, frequencyOption, &PlotArguments::frequency},
-    {Quantity::Element, elementOption, &PlotArguments::elementDiameter},
-    {Quantity::Boom, boomOption, &PlotArguments::boomDiameter},
-    {Quantity::End, endOption, &PlotArguments::endDistance},
-    {Quantity::Gap, gapOption, &PlotArguments::gap},
+const std::array<QuantityOption, 5> quantityOptions{{
+    {Quantity::Frequency, frequencyOption, &DesignOptions::frequency},
+    {Quantity::Element, elementOption, &DesignOptions::elementDiameter},
+    {Quantity::Boom, boomOption, &DesignOptions::boomDiameter},
+    {Quantity::End, endOption, &DesignOptions::endDistance},
+    {Quantity::Gap, gapOption, &DesignOptions::gap},
+}};
+
+constexpr std::array<Choice<PlotFormat>, 2> formats{{
+    {"picture", PlotFormat::Picture},
+    {"csv", PlotFormat::Csv},
 }};
 
 constexpr NumberOption fromOption{"--from", "start of the range", false, true};
 constexpr NumberOption toOption{"--to", "end of the range", false, true};
 
-bool readOptional(const NumberOption& option, const std::string& text, std::optional<float>& into) {
-    if (text.empty()) {
-        return true;
+std::array<Choice<Quantity>, plot::quantities.size()> quantityChoices() {
+    std::array<Choice<Quantity>, plot::quantities.size()> choices{};
+    for (std::size_t i = 0; i < plot::quantities.size(); ++i) {
+        choices.at(i) = {plot::quantities.at(i).option, plot::quantities.at(i).quantity};
     }
-    const auto value = numberOption(option, text, antenna::LengthUnit::Millimetre);
-    if (!value) {
-        reportOptionProblem(value.error());
-        return false;
-    }
-    into = *value;
-    return true;
+    return choices;
 }
 
 // Every input but x is required (the gap only draws the near way); x's own value, if given,
 // is the design's point.
-bool readDesign(const PlotArguments& arguments, plot::CurveRequest& request) {
-    bool good = true;
-    for (const DesignOption& design : designOptions) {
-        std::optional<float> value;
-        const std::string& text = arguments.*design.text;
-        good = readOptional(design.option, text, value) && good;
+antenna::Outcome<plot::CurveRequest, Problems> readRequest(const PlotArguments& arguments) {
+    plot::CurveRequest request;
+    request.x = arguments.x;
+    request.parameters = editionOf(arguments.design.edition).model;
+    request.samples = arguments.samples;
+    Problems problems;
+    for (const QuantityOption& design : quantityOptions) {
+        const std::string& text = arguments.design.*design.text;
+        const std::optional<float> value =
+            problems.take(givenNumber(design.option, text, antenna::LengthUnit::Millimetre));
         if (design.quantity == request.x) {
             request.designX = value;
             request.gapKnown = request.gapKnown || design.quantity == Quantity::Gap;
@@ -67,12 +70,27 @@ bool readDesign(const PlotArguments& arguments, plot::CurveRequest& request) {
             plot::valueIn(request.fixed, design.quantity) = *value;
             request.gapKnown = request.gapKnown || design.quantity == Quantity::Gap;
         } else if (design.quantity != Quantity::Gap && text.empty()) {
-            reportOptionProblem(fmt::format("{} is required for --x {} (expected the {})",
-                                            design.option.name, arguments.x, design.option.words));
-            good = false;
+            problems.add(fmt::format("{} is required for --x {} (expected the {})",
+                                     design.option.name, plot::infoOf(request.x).option,
+                                     design.option.words));
         }
     }
-    return good;
+    request.from =
+        problems.take(givenNumber(fromOption, arguments.from, antenna::LengthUnit::Millimetre));
+    request.to =
+        problems.take(givenNumber(toOption, arguments.to, antenna::LengthUnit::Millimetre));
+    if (arguments.format == PlotFormat::Picture) {
+        if (arguments.output.empty()) {
+            problems.add("-o is required for a picture (expected a file name ending in .svg, "
+                         ".png or .pdf, or --format csv)");
+        } else if (!plot::pictureFormatOf(arguments.output)) {
+            problems.add(notAPictureName("-o", arguments.output));
+        }
+    }
+    if (!problems.empty()) {
+        return antenna::failure(std::move(problems));
+    }
+    return request;
 }
 
 int writeOut(const PlotArguments& arguments, const std::string& bytes) {
@@ -84,7 +102,12 @@ int writeOut(const PlotArguments& arguments, const std::string& bytes) {
         }
         return exitComputed;
     }
-    return writeWholeFile("-o", arguments.output, bytes) ? exitComputed : exitBadInput;
+    const auto written = writeWholeFile("-o", arguments.output, bytes);
+    if (!written) {
+        reportOptionProblem(written.error());
+        return exitBadInput;
+    }
+    return exitComputed;
 }
 
 } // namespace
@@ -92,33 +115,21 @@ int writeOut(const PlotArguments& arguments, const std::string& bytes) {
 CLI::App* addPlotCommand(CLI::App& app, PlotArguments& arguments) {
     CLI::App* command = app.add_subcommand(
         "plot", "The lengthening of the three ways against one input, drawn or as CSV");
-    std::vector<std::string> names;
-    names.reserve(plot::quantities.size());
-    for (const auto& info : plot::quantities) {
-        names.emplace_back(info.option);
-    }
-    command->add_option("--x", arguments.x, "The input along the x axis")
-        ->required()
-        ->check(CLI::IsMember(names));
-    command->add_option("--freq", arguments.frequency, "Frequency in MHz")->type_name("MHZ");
-    command->add_option("--element", arguments.elementDiameter, "Element diameter in mm")
-        ->type_name("MM");
-    command->add_option("--boom", arguments.boomDiameter, "Boom diameter in mm")->type_name("MM");
-    command
-        ->add_option("--end", arguments.endDistance,
-                     "Distance from the element to the nearer end of the boom, in mm")
-        ->type_name("MM");
-    command
-        ->add_option("--gap", arguments.gap,
-                     "Space between element and boom, in mm; without it no near curve")
-        ->type_name("MM");
-    command->add_option("--edition", arguments.edition, "Whose model: cap and tolerance")
-        ->check(CLI::IsMember({"kalmen", "kalmir"}))
-        ->capture_default_str();
+    command->footer("Exit status: 0 drawn or written; 2 a usage or input error.");
+    takeChoices(command->add_option("--x", arguments.x, "The input along the x axis"),
+                quantityChoices(), WordCase::Exact)
+        ->required();
+    addDesignOptions(
+        *command, arguments.design,
+        {{DesignOption::Frequency, "Frequency in MHz"},
+         {DesignOption::Element, "Element diameter in mm"},
+         {DesignOption::Boom, "Boom diameter in mm"},
+         {DesignOption::End, "Distance from the element to the nearer end of the boom, in mm"},
+         {DesignOption::Gap, "Space between element and boom, in mm; without it no near curve"},
+         {DesignOption::Edition, {}}});
     command
         ->add_option("--from", arguments.from,
-                     "Start of the x range (default: around the "
-                     "recommended interval)")
+                     "Start of the x range (default: around the recommended interval)")
         ->type_name("A");
     command->add_option("--to", arguments.to, "End of the x range")->type_name("B");
     command->add_option("--samples", arguments.samples, "Evenly spaced samples, 2 to 100000")
@@ -127,51 +138,32 @@ CLI::App* addPlotCommand(CLI::App& app, PlotArguments& arguments) {
         ->add_option("-o,--output", arguments.output,
                      "The picture: FILE.svg, FILE.png or FILE.pdf (CSV: a file, or stdout)")
         ->type_name("FILE");
-    command->add_option("--format", arguments.format, "A picture, or the sampled points as CSV")
-        ->check(CLI::IsMember({"picture", "csv"}))
-        ->capture_default_str();
+    takeChoices(command->add_option("--format", arguments.format,
+                                    "A picture, or the sampled points as CSV"),
+                formats, WordCase::Exact)
+        ->default_str(std::string(wordOf(formats, arguments.format)));
     return command;
 }
 
 int runPlotCommand(const PlotArguments& arguments) {
-    const auto x = plot::quantityNamed(arguments.x);
-    const auto edition = antenna::editionNamed(arguments.edition);
-    if (!x || !edition) {
-        reportOptionProblem("--x or --edition: not one of the choices");
+    const auto request = readRequest(arguments);
+    if (!request) {
+        request.error().report();
         return exitBadInput;
     }
-    plot::CurveRequest request;
-    request.x = *x;
-    request.parameters = edition->model;
-    request.samples = arguments.samples;
-    bool good = readDesign(arguments, request);
-    good = readOptional(fromOption, arguments.from, request.from) && good;
-    good = readOptional(toOption, arguments.to, request.to) && good;
-    const bool csv = arguments.format == "csv";
-    const auto pictureFormat = plot::pictureFormatOf(arguments.output);
-    if (!csv && arguments.output.empty()) {
-        reportOptionProblem("-o is required for a picture (expected a file name ending in .svg, "
-                            ".png or .pdf, or --format csv)");
-        good = false;
-    } else if (!csv && !pictureFormat) {
-        reportOptionProblem(notAPictureName("-o", arguments.output));
-        good = false;
-    }
-    if (!good) {
-        return exitBadInput;
-    }
-    if (const auto problem = plot::checkRequest(request)) {
+    if (const auto problem = plot::checkRequest(*request)) {
         reportOptionProblem(problem->option + ": " + problem->message);
         return exitBadInput;
     }
-    const plot::Curves curves = plot::sampleCurves(request);
-    if (csv) {
+    const plot::Curves curves = plot::sampleCurves(*request);
+    if (arguments.format == PlotFormat::Csv) {
         std::ostringstream text;
         plot::writeCurveCsv(text, curves);
         return writeOut(arguments, text.str());
     }
-    const plot::RenderedPicture picture = plot::renderPicture(
-        *pictureFormat, plot::curvePictureSize, [&](cairo_t* cr) { plot::drawCurves(cr, curves); });
+    const plot::RenderedPicture picture =
+        plot::renderPicture(*plot::pictureFormatOf(arguments.output), plot::curvePictureSize,
+                            [&](cairo_t* cr) { plot::drawCurves(cr, curves); });
     if (!picture.error.empty()) {
         reportOptionProblem("the picture could not be drawn: " + picture.error);
         return exitBadInput;

@@ -1,5 +1,9 @@
 #pragma once
 // kalm plot: the lengthening of the three ways against one input, as a picture or as CSV.
+// Built without pictures, the command is there only to say so (no_pictures.cpp).
+
+#include "cli/design_options.h"
+#include "plot/quantity.h"
 
 #include <CLI/CLI.hpp>
 
@@ -7,19 +11,16 @@
 
 namespace kalm::cli {
 
+enum class PlotFormat { Picture, Csv };
+
 struct PlotArguments {
-    std::string x;
-    std::string frequency;
-    std::string elementDiameter;
-    std::string boomDiameter;
-    std::string endDistance;
-    std::string gap;
-    std::string edition = "kalmen";
+    plot::Quantity x = plot::Quantity::Boom;
+    DesignOptions design;
     std::string from;
     std::string to;
     int samples = 1000;
     std::string output;
-    std::string format = "picture";
+    PlotFormat format = PlotFormat::Picture;
 };
 
 CLI::App* addPlotCommand(CLI::App& app, PlotArguments& arguments);

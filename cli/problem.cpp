@@ -4,8 +4,12 @@
 
 namespace kalm::cli {
 
+std::string optionProblemLine(const std::string& message) {
+    return "kalm: error: " + message + "\n";
+}
+
 void reportOptionProblem(const std::string& message) {
-    std::fprintf(stderr, "kalm: error: %s\n", message.c_str());
+    std::fputs(optionProblemLine(message).c_str(), stderr);
 }
 
 } // namespace kalm::cli

@@ -5,7 +5,9 @@
 
 namespace kalm::cli {
 
-// "kalm: error: --freq "43x" is not a number (expected ...)".
+// "kalm: error: --freq "43x" is not a number (expected ...)\n".
+std::string optionProblemLine(const std::string& message);
+
 void reportOptionProblem(const std::string& message);
 
 } // namespace kalm::cli

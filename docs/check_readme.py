@@ -211,6 +211,9 @@ def check_commands(source_dir, bin_dir):
         fail(f"the command lines of {READMES[0]} and {READMES[1]} differ:\n"
              + "\n".join(f"{name}: {commands[name]}" for name in READMES))
     environment = {"PATH": f"{os.path.abspath(bin_dir)}:/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
+    # The sanitizer build's settings (its suppressions) pass through.
+    environment.update({key: value for key, value in os.environ.items()
+                        if key.endswith("SAN_OPTIONS")})
     for name, found in shown.items():
         runs = [(command, output) for command, output in found if RUNS_PROGRAMS.search(command)]
         with tempfile.TemporaryDirectory() as scratch:

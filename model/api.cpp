@@ -24,7 +24,10 @@ namespace {
 
 // The model computes with rounding to nearest, the full 64-bit significand of the x87 unit,
 // no flush to zero and every exception masked; a caller may have set any of them otherwise,
-// and gets them back with the exception flags it had. On x86 the control and status words
+// and gets them back with the exception flags it had. The inputs are tested in this mode too:
+// in the caller's, a signalling NaN compared would raise its invalid flag (or trap, where it
+// unmasked the exception), a denormal would set its denormal flag, or count as zero under its
+// denormals-are-zero. On x86 the control and status words
 // are saved and set directly, which costs a few cycles; the whole environment is saved only
 // when the caller left x87 exception flags raised, which only fldenv can put back.
 class ArithmeticScope {
@@ -211,20 +214,20 @@ kalm_correction correctionOf(FaultState& faults, const kalm_design& design,
     return out;
 }
 
-// A computation of the API: the inputs checked, then `compute` in the model's arithmetic,
-// with its fault returned as a status.
+// A computation of the API: the inputs checked, then `compute`, both in the model's arithmetic,
+// with a fault returned as a status.
 template <class Result, class Compute>
 kalm_status checkedComputation(const kalm_design* design, const kalm_parameters* parameters,
                                Result* result, const char* resultName, kalm_error* error,
                                Compute compute) {
+    FaultState faults;
+    const ArithmeticScope scope(faults);
     if (const std::optional<Refusal> refusal = refusalOf(design, parameters)) {
         return refuse(error, *refusal);
     }
     if (result == nullptr) {
         return refuse(error, {resultName, "a place for the result, not a null pointer"});
     }
-    FaultState faults;
-    const ArithmeticScope scope(faults);
     try {
         *result = compute(faults);
     } catch (const RunTimeError& fault) {

@@ -99,8 +99,10 @@ inline std::uint16_t controlWord() {
     return word;
 }
 
+// The mode setters clobber memory, so that an operand read after a change of mode is loaded,
+// and operated on, only after it.
 inline void setControlWord(std::uint16_t word) {
-    asm volatile("fldcw %0" : : "m"(word));
+    asm volatile("fldcw %0" : : "m"(word) : "memory");
 }
 
 inline std::uint16_t statusWord() {
@@ -118,12 +120,12 @@ inline std::uint32_t mxcsr() {
 }
 
 inline void setMxcsr(std::uint32_t word) {
-    asm volatile("ldmxcsr %0" : : "m"(word));
+    asm volatile("ldmxcsr %0" : : "m"(word) : "memory");
 }
 
 // The x87 exception flags cleared (fldenv alone can set them).
 inline void clearX87Flags() {
-    asm volatile("fnclex");
+    asm volatile("fnclex" : : : "memory");
 }
 
 // Rounding to nearest in both units, the rest of their modes kept.

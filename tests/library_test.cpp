@@ -315,6 +315,179 @@ TEST(Library, LeavesTheCallersFloatingPointEnvironmentAlone) {
     EXPECT_TRUE(stillDownward);
 }
 
+std::string designText(const Design& design, const Parameters& parameters) {
+    std::string text = "way " + std::to_string(static_cast<int>(design.way));
+    for (const float value : {design.frequencyMHz, design.elementDiameterMm, design.boomDiameterMm,
+                              design.endDistanceMm, design.gapMm}) {
+        text += ", " + number(value);
+    }
+    char tolerance[32];
+    std::snprintf(tolerance, sizeof tolerance, ", tolerance %g", parameters.intervalToleranceMm);
+    return text + tolerance;
+}
+
+// Every number of the three answers in hexadecimal, bit for bit, or the error of each.
+std::string answersText(const Result<Intervals>& intervals, const Result<Correction>& correction,
+                        const Result<float>& parsed) {
+    std::string out;
+    const auto add = [&](double value) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%a ", value);
+        out += text;
+    };
+    const auto addError = [&](const Error& error) {
+        out += error.message() + " at " + std::to_string(error.faultLocation) + "; ";
+    };
+    if (intervals) {
+        for (const Interval& i : {intervals->elementDiameter, intervals->boomDiameter,
+                                  intervals->endDistance, intervals->gap}) {
+            add(i.lowerMm.value_or(-1));
+            add(i.upperMm.value_or(-1));
+            out += i.outside ? "outside " : "inside ";
+        }
+        out += "; ";
+    } else {
+        addError(intervals.error());
+    }
+    if (correction) {
+        for (const float value : {correction->wavelengthMm, correction->correctionCoefficient,
+                                  correction->shorteningFactor, correction->lengtheningMm,
+                                  correction->lengtheningFraction, correction->endDistanceUsedMm}) {
+            add(value);
+        }
+        add(correction->lengtheningPercent);
+        out += "; ";
+    } else {
+        addError(correction.error());
+    }
+    if (parsed) {
+        add(*parsed);
+    } else {
+        addError(parsed.error());
+    }
+    return out;
+}
+
+// What a caller sees of both units: the modes, the exception masks and the exception flags.
+struct UnitState {
+    unsigned control = x87::controlWord();
+    unsigned flags = x87::statusWord() & x87::allFlags;
+    unsigned mxcsr = x87::mxcsr();
+};
+
+std::string stateText(const UnitState& state) {
+    char text[64];
+    std::snprintf(text, sizeof text, "x87 control %#x flags %#x, MXCSR %#x", state.control,
+                  state.flags, state.mxcsr);
+    return text;
+}
+
+constexpr std::uint32_t flushToZero = 0x8000;
+constexpr std::uint32_t denormalsAreZero = 0x0040;
+
+// The caller's modes the library must neither keep nor change; each starts with no flag raised.
+struct CallerModes {
+    const char* name;
+    void (*set)();
+};
+
+const CallerModes callerModes[] = {
+    {"the default modes", [] {}},
+    {"flush to zero, denormals are zero",
+     [] { x87::setMxcsr(x87::mxcsr() | flushToZero | denormalsAreZero); }},
+    // Flags raised in the x87 unit make the library save and restore its whole environment.
+    {"flush to zero, denormals are zero, upward, with inexact raised in both units",
+     [] {
+         x87::setMxcsr(x87::mxcsr() | flushToZero | denormalsAreZero);
+         std::fesetround(FE_UPWARD);
+         volatile long double third = 1;
+         third = third / 3;
+         volatile float seventh = 1;
+         seventh = seventh / 7;
+     }},
+    // Last: a trap ends the test, after the other modes have reported.
+    {"every exception unmasked",
+     [] {
+         feenableexcept(FE_ALL_EXCEPT);
+         const unsigned denormalMask = 0x02;
+         x87::setControlWord(static_cast<std::uint16_t>(x87::controlWord() & ~denormalMask));
+         x87::setMxcsr(x87::mxcsr() & ~0x1F80U);
+     }},
+};
+
+TEST(Library, HostileInputsNeitherTrapNorDependOnTheCallersModes) {
+    const float signalling = std::numeric_limits<float>::signaling_NaN();
+    const float denormal = 1e-40f;
+    const Design good{Way::Near, 144, 6, 20, 100, 5};
+    struct Case {
+        Design design;
+        Parameters parameters;
+        std::string_view text; // parsed as well
+        Status checked;
+        Status corrected;
+    };
+    const auto with = [&](auto change) {
+        Design design = good;
+        change(design);
+        return design;
+    };
+    const Case cases[] = {
+        {good, kalmen, "4.5", Status::Ok, Status::Ok},
+        {{Way::Insulated, 432, 4, 15, 30, 0}, kalmir, "1e-40", Status::Ok, Status::Ok},
+        {with([&](Design& d) { d.frequencyMHz = signalling; }), kalmen, "1e39",
+         Status::InvalidInput, Status::InvalidInput},
+        {with([&](Design& d) { d.elementDiameterMm = signalling; }), kalmen, "",
+         Status::InvalidInput, Status::InvalidInput},
+        {with([&](Design& d) { d.gapMm = signalling; }), kalmen, "1", Status::InvalidInput,
+         Status::InvalidInput},
+        {with([&](Design& d) {
+             d.way = Way::Bonded;
+             d.gapMm = signalling;
+         }),
+         kalmen, "1", Status::Ok, Status::Ok},
+        {good, Parameters{7, std::numeric_limits<double>::signaling_NaN()}, "1",
+         Status::InvalidInput, Status::InvalidInput},
+        // 300000 / F overflows; taken for 0, the frequency would be refused instead.
+        {with([&](Design& d) { d.frequencyMHz = denormal; }), kalmen, "1", Status::Overflow,
+         Status::Overflow},
+        {with([&](Design& d) { d.boomDiameterMm = -denormal; }), kalmen, "1", Status::InvalidInput,
+         Status::InvalidInput},
+        {with([&](Design& d) { d.gapMm = denormal; }), kalmen, "1", Status::Ok, Status::Ok},
+        // k of so thin an element is beyond the float range.
+        {with([&](Design& d) { d.elementDiameterMm = denormal; }), kalmen, "1", Status::Ok,
+         Status::Overflow},
+        {good, Parameters{7, 0x1p-1074}, "1", Status::Ok, Status::Ok},
+    };
+
+    std::fenv_t original;
+    std::fegetenv(&original);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(designText(c.design, c.parameters) + ", \"" + std::string(c.text) + "\"");
+        x87::clearFlags(x87::allFlags);
+        const Result<Intervals> intervals = check(c.design, c.parameters);
+        const Result<Correction> correction = correct(c.design, c.parameters);
+        EXPECT_EQ(intervals ? Status::Ok : intervals.error().status, c.checked);
+        EXPECT_EQ(correction ? Status::Ok : correction.error().status, c.corrected);
+        const std::string expected = answersText(intervals, correction, parseQuantity(c.text));
+
+        for (const CallerModes& modes : callerModes) {
+            SCOPED_TRACE(modes.name);
+            // Nothing but the calls between setting the modes and restoring them: any
+            // arithmetic of the test's own could trap or raise a flag.
+            x87::clearFlags(x87::allFlags);
+            modes.set();
+            const UnitState before;
+            const Result<Intervals> checked = check(c.design, c.parameters);
+            const Result<Correction> corrected = correct(c.design, c.parameters);
+            const Result<float> parsed = parseQuantity(c.text);
+            const UnitState after;
+            std::fesetenv(&original);
+            EXPECT_EQ(answersText(checked, corrected, parsed), expected);
+            EXPECT_EQ(stateText(after), stateText(before));
+        }
+    }
+}
+
 TEST(Library, VersionIsTheProjects) {
     EXPECT_EQ(version(), std::to_string(KALM_VERSION_MAJOR) + "." +
                              std::to_string(KALM_VERSION_MINOR) + "." +

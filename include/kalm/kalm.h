@@ -15,7 +15,9 @@
  * caller's kalm_error, if one is given, and leaves the output untouched. The library allocates
  * nothing, keeps no state and may be called from any number of threads at once. A call leaves
  * the caller's floating-point environment (rounding mode, exception flags, x87 precision)
- * exactly as it found it.
+ * exactly as it found it, and its results do not depend on it: under flush-to-zero,
+ * denormals-are-zero or unmasked exceptions a call gives the same status and numbers, and no
+ * input, not even a signalling NaN, raises a flag or a trap in the caller.
  */
 #ifndef KALM_KALM_H
 #define KALM_KALM_H

@@ -66,5 +66,23 @@ expected='design.csv:2:2: error: free-space length "x" is not a number (expected
 design.csv:4:3: error: element diameter "0" must be above 0 (expected a number above 0)'
 [ "$(cat err.txt)" = "$expected" ] || { echo "FAILED: two problems"; cat err.txt; failures=$((failures + 1)); }
 
+# Every bad option is told, in the order of the options' checks, before the design is read.
+printf 'name,length,element,end\nA,1000,4,30\n' >design.csv
+"$kalm" cutlist design.csv --freq 0 --boom x --way Bonded --gap 1 >out.txt 2>err.txt
+expected='kalm: error: --freq "0": the frequency must be above 0 (expected a number above 0)
+kalm: error: --boom "x": the boom diameter is not a number (expected a number such as 4.5 or 1.2E-3 (a point, not a comma; at most 18 digits))
+kalm: error: --gap is refused with --way bonded: only an element near the boom has a gap (expected no --gap)'
+[ "$(cat err.txt)" = "$expected" ] && [ ! -s out.txt ] \
+    || { echo "FAILED: three bad options"; cat err.txt; failures=$((failures + 1)); }
+
+# The word options take their words, not the numbers of the values they stand for.
+for option in "--format 1" "--units 1" "--edition 0" "--way 2"; do
+    read -ra argv <<<"$option"
+    "$kalm" cutlist design.csv --freq 144 --boom 20 "${argv[@]}" >out.txt 2>err.txt
+    status=$?
+    [ $status -eq 2 ] && grep -q "^kalm: error: ${argv[0]}: ${argv[1]} not in {" err.txt \
+        || { echo "FAILED: $option: status $status"; cat err.txt; failures=$((failures + 1)); }
+done
+
 [ $failures -eq 0 ] && echo "kalm cutlist: every error case passed"
 [ $failures -eq 0 ]

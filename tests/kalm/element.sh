@@ -7,6 +7,8 @@ kalm=${1:?usage: element.sh KALM}
 failures=0
 
 # status | the line expected (whole line) | arguments after "kalm element"
+# A word option takes its words only (the way in any case), never the number its value has
+# inside; every bad number is told, not only the first.
 cases=$(cat <<'TABLE'
 0|lengthening              2.15 mm (0.66 %)|--way insulated --freq 432 --element 4 --boom 15 --end 30
 0|lengthening              2.15 mm (0.66 %)|--way insulated --freq 432 --element 4 --boom 15 --end 30 --edition kalmir
@@ -30,6 +32,16 @@ cases=$(cat <<'TABLE'
 2|kalm: error: --gap is refused for --way bonded: only an element near the boom has a gap (expected no --gap)|--way bonded --freq 432 --element 4 --boom 15 --end 30 --gap 1
 2|kalm: error: --way: ugly not in {near,insulated,bonded}|--way ugly --freq 432 --element 4 --boom 15 --end 30
 2|kalm: error: --end is required|--way bonded --freq 432 --element 4 --boom 15
+0|lengthening              2.15 mm (0.66 %)|--way INSULATED --freq 432 --element 4 --boom 15 --end 30
+2|kalm: error: --gap is refused for --way bonded: only an element near the boom has a gap (expected no --gap)|--way Bonded --freq 432 --element 4 --boom 15 --end 30 --gap 1
+2|kalm: error: --way: 1 not in {near,insulated,bonded}|--way 1 --freq 432 --element 4 --boom 15 --end 30
+2|kalm: error: --edition: KALMIR not in {kalmen,kalmir}|--way bonded --freq 432 --element 4 --boom 15 --end 30 --edition KALMIR
+2|kalm: error: --edition: 1 not in {kalmen,kalmir}|--way bonded --freq 432 --element 4 --boom 15 --end 30 --edition 1
+2|kalm: error: --format: 2 not in {text,json,csv}|--way bonded --freq 432 --element 4 --boom 15 --end 30 --format 2
+2|kalm: error: --units: 0 not in {mm,in}|--way bonded --freq 432 --element 4 --boom 15 --end 30 --units 0
+2|kalm: error: --freq "4x": the frequency is not a number (expected a number such as 4.5 or 1.2E-3 (a point, not a comma; at most 18 digits))|--way near --freq 4x --element 4 --boom -15 --end 30
+2|kalm: error: --boom "-15": the boom diameter must be above 0 (expected a number above 0)|--way near --freq 4x --element 4 --boom -15 --end 30
+2|kalm: error: --gap is required for --way near (expected the space between element and boom, 0 or more)|--way near --freq 4x --element 4 --boom -15 --end 30
 TABLE
 )
 

@@ -1,0 +1,46 @@
+// The kalm command built without Cairo, which has no Windows build here: no --plot for the cut
+// list, and kalm plot only says that it is not there.
+#include "cli/kalm_cli.h"
+#include "cli/pictures.h"
+#include "cli/plot_command.h"
+
+#include <cstdio>
+#include <string>
+
+namespace kalm::cli {
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* noPictures =
+    "not available in the Windows build (Cairo is not built for Windows)";
+#else
+constexpr const char* noPictures = "not available in this build (built without Cairo)";
+#endif
+
+} // namespace
+
+void addAntennaPictureOption(CLI::App& /*command*/, std::string& /*path*/) {}
+
+antenna::Outcome<void> checkAntennaPictureName(const std::string& /*path*/) {
+    return {};
+}
+
+antenna::Outcome<void> writeAntennaPicture(const std::string& /*path*/,
+                                           AntennaDrawing&& /*drawing*/,
+                                           const antenna::Presentation& /*shown*/) {
+    return antenna::failure(std::string("--plot: pictures are ") + noPictures);
+}
+
+CLI::App* addPlotCommand(CLI::App& app, PlotArguments& /*arguments*/) {
+    CLI::App* command = app.add_subcommand("plot", std::string("Pictures: ") + noPictures);
+    command->allow_extras();
+    return command;
+}
+
+int runPlotCommand(const PlotArguments& /*arguments*/) {
+    std::fprintf(stderr, "kalm: error: plot is %s\n", noPictures);
+    return exitBadInput;
+}
+
+} // namespace kalm::cli

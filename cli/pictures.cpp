@@ -1,0 +1,31 @@
+#include "cli/pictures.h"
+
+#include "cli/picture_file.h"
+#include "plot/antenna_picture.h"
+#include "plot/picture.h"
+
+namespace kalm::cli {
+
+void addAntennaPictureOption(CLI::App& command, std::string& path) {
+    command
+        .add_option("--plot", path, "Draw the antenna to scale into FILE.svg, FILE.png or FILE.pdf")
+        ->type_name("FILE");
+}
+
+antenna::Outcome<void> checkAntennaPictureName(const std::string& path) {
+    if (!plot::pictureFormatOf(path)) {
+        return antenna::failure(notAPictureName("--plot", path));
+    }
+    return {};
+}
+
+antenna::Outcome<void> writeAntennaPicture(const std::string& path, AntennaDrawing&& drawing,
+                                           const antenna::Presentation& shown) {
+    const plot::AntennaPicture picture{std::move(drawing.rows), drawing.boomLengthMm, &shown,
+                                       std::move(drawing.source)};
+    return writePictureFile("--plot", path, *plot::pictureFormatOf(path),
+                            plot::antennaLayout(picture).size,
+                            [&](cairo_t* cr) { plot::drawAntenna(cr, picture); });
+}
+
+} // namespace kalm::cli
