@@ -2,6 +2,7 @@
 
 #include "antenna/atomic_file.h"
 #include "antenna/design_reader.h"
+#include "antenna/translation.h"
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
 #include "cli/pictures.h"
@@ -62,9 +63,11 @@ antenna::Outcome<antenna::DesignReading, Stop> readOptions(const CutListArgument
     defaults.boomLengthMm = problems.take(givenNumber(boomLengthOption, options.boomLength, unit));
     defaults.way = options.way;
     if (options.way && *options.way != kalm::Way::Near && !options.gap.empty()) {
-        problems.add(fmt::format("--gap is refused with --way {}: only an element near the boom "
-                                 "has a gap (expected no --gap)",
-                                 antenna::wordOf(*options.way)));
+        problems.add(
+            fmt::format(fmt::runtime(antenna::tr(
+                            "--gap is refused with --way {}: only an element near the boom "
+                            "has a gap (expected no --gap)")),
+                        antenna::wordOf(*options.way)));
     }
     if (!problems.empty()) {
         return antenna::failure(refused(problems));
@@ -88,8 +91,9 @@ antenna::Outcome<DesignFile, Stop> openDesign(const std::string& path) {
                                   fromStdin ? [](std::FILE*) { return 0; } : std::fclose),
                       fromStdin ? "<stdin>" : antenna::printable(path)};
     if (!design.file) {
-        return antenna::failure(Stop{fmt::format("{}: error: cannot open the design file: {}\n",
-                                                 design.name, std::strerror(errno))});
+        return antenna::failure(
+            Stop{fmt::format("{}: error: {}{}\n", design.name,
+                             antenna::tr("cannot open the design file: "), std::strerror(errno))});
     }
     return design;
 }
@@ -112,9 +116,10 @@ bool isTheDesign(const CutListArguments& arguments) {
 
 antenna::Outcome<Destination, Stop> openDestination(const CutListArguments& arguments) {
     if (isTheDesign(arguments)) {
-        return antenna::failure(refused(
-            fmt::format("-o {}: is the design file itself (expected another file for the cut list)",
-                        antenna::printable(arguments.output))));
+        return antenna::failure(refused(fmt::format(
+            fmt::runtime(antenna::tr(
+                "-o {}: is the design file itself (expected another file for the cut list)")),
+            antenna::printable(arguments.output))));
     }
     Destination destination;
     if (!arguments.output.empty()) {
@@ -128,8 +133,9 @@ antenna::Outcome<Destination, Stop> openDestination(const CutListArguments& argu
     }
     destination.scratch.reset(std::tmpfile());
     if (!destination.scratch) {
-        return antenna::failure(refused(
-            fmt::format("cannot make a scratch file for the cut list: {}", std::strerror(errno))));
+        return antenna::failure(refused(fmt::format(
+            fmt::runtime(antenna::tr("cannot make a scratch file for the cut list: {}")),
+            std::strerror(errno))));
     }
     return destination;
 }
@@ -175,7 +181,8 @@ writeCutList(DesignFile& design, const antenna::DesignReading& reading, Destinat
     }
     if (!writer.finish()) {
         return antenna::failure(
-            refused(fmt::format("the cut list could not be written: {}", std::strerror(errno))));
+            refused(fmt::format(fmt::runtime(antenna::tr("the cut list could not be written: {}")),
+                                std::strerror(errno))));
     }
     written.summary = writer.summary();
     return written;
@@ -208,7 +215,7 @@ antenna::Outcome<void, Stop> deliver(Destination& destination, const std::string
     }
     if (const auto copied = copyToStdout(destination.scratch.get()); !copied) {
         return antenna::failure(
-            refused("the cut list could not be written to stdout: " + copied.error()));
+            refused(antenna::tr("the cut list could not be written to stdout: ") + copied.error()));
     }
     return {};
 }
@@ -263,29 +270,30 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
 } // namespace
 
 CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
-    CLI::App* command =
-        app.add_subcommand("cutlist", "The cut list of a whole antenna from its design file (CSV)");
-    command->add_option("design", arguments.design, "The design file; - reads stdin")
+    CLI::App* command = app.add_subcommand(
+        "cutlist", antenna::tr("The cut list of a whole antenna from its design file (CSV)"));
+    command->add_option("design", arguments.design, antenna::tr("The design file; - reads stdin"))
         ->required()
         ->type_name("DESIGN.csv");
     command
         ->add_option("-o,--output", arguments.output,
-                     "Write the cut list to this file, whole or not at all")
+                     antenna::tr("Write the cut list to this file, whole or not at all"))
         ->type_name("OUT");
-    takeChoices(command->add_option("--format", arguments.format, "Output form"), formats,
-                WordCase::Exact)
+    takeChoices(command->add_option("--format", arguments.format, antenna::tr("Output form")),
+                formats, WordCase::Exact)
         ->default_str(std::string(wordOf(formats, arguments.format)));
-    addDesignOptions(*command, arguments.defaults,
-                     {{DesignOption::Frequency, "Frequency of every element, MHz"},
-                      {DesignOption::Boom, "Boom diameter"},
-                      {DesignOption::BoomLength,
-                       "Boom length: a position then gives the distance to the nearer end"},
-                      {DesignOption::Way, "Mounting way of every element"},
-                      {DesignOption::Element, "Element diameter"},
-                      {DesignOption::Gap, "Gap of every element near the boom"},
-                      {DesignOption::Edition, {}},
-                      {DesignOption::Units, {}},
-                      {DesignOption::Strict, {}}});
+    addDesignOptions(
+        *command, arguments.defaults,
+        {{DesignOption::Frequency, antenna::tr("Frequency of every element, MHz")},
+         {DesignOption::Boom, antenna::tr("Boom diameter")},
+         {DesignOption::BoomLength,
+          antenna::tr("Boom length: a position then gives the distance to the nearer end")},
+         {DesignOption::Way, antenna::tr("Mounting way of every element")},
+         {DesignOption::Element, antenna::tr("Element diameter")},
+         {DesignOption::Gap, antenna::tr("Gap of every element near the boom")},
+         {DesignOption::Edition, {}},
+         {DesignOption::Units, {}},
+         {DesignOption::Strict, {}}});
     addAntennaPictureOption(*command, arguments.plot);
     return command;
 }

@@ -16,17 +16,19 @@ namespace kalm::cli {
 
 namespace {
 
-constexpr const char* statusFooter =
+constexpr const char* statusFooter = antenna::trNoop(
     "Exit status: 0 computed; 1 computed, but an input lies outside its interval and --strict "
-    "was given; 2 a usage or input error; 3 an arithmetic fault.";
+    "was given; 2 a usage or input error; 3 an arithmetic fault.");
 
 } // namespace
 
 int runKalm(int argc, char** argv) {
     chooseLanguage(argc, argv);
-    CLI::App app{"kalm: how much longer each half-wave element must be on a metal boom", "kalm"};
+    CLI::App app{
+        antenna::tr("kalm: how much longer each half-wave element must be on a metal boom"),
+        "kalm"};
     translateHelpWords(app);
-    app.footer(statusFooter);
+    app.footer(antenna::tr(statusFooter));
     // The same options on every platform: on Windows CLI11 would also take /x for an option, and
     // a design file such as /data/yagi.csv for one. Set before the subcommands, which copy it.
     app.allow_windows_style_options(false);
@@ -36,10 +38,10 @@ int runKalm(int argc, char** argv) {
 
     ElementArguments element;
     CLI::App* elementCommand = addElementCommand(app, element);
-    elementCommand->footer(statusFooter);
+    elementCommand->footer(antenna::tr(statusFooter));
     CutListArguments cutList;
     CLI::App* cutListCommand = addCutListCommand(app, cutList);
-    cutListCommand->footer(statusFooter);
+    cutListCommand->footer(antenna::tr(statusFooter));
     PlotArguments plot;
     CLI::App* plotCommand = addPlotCommand(app, plot);
 
@@ -52,8 +54,8 @@ int runKalm(int argc, char** argv) {
             return app.exit(error);
         }
         // The message may quote an argument: its control characters are not sent as such.
-        std::fprintf(stderr, "kalm: error: %s\nRun \"kalm --help\" for the usage.\n",
-                     antenna::printable(error.what()).c_str());
+        std::fprintf(stderr, "kalm: error: %s\n%s\n", antenna::printable(error.what()).c_str(),
+                     antenna::tr("Run \"kalm --help\" for the usage."));
         return exitBadInput;
     }
     if (elementCommand->parsed()) {

@@ -3,7 +3,9 @@
 #include "antenna/translation.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 namespace kalm::cli {
@@ -28,6 +30,21 @@ std::optional<antenna::Language> languageArgument(int argc, char** argv) {
     return language;
 }
 
+// CLI11 pads an option's name column by its bytes; a translated word ("REQUIRED") can have more
+// bytes than columns, so the pad is widened by the difference.
+class ColumnFormatter : public CLI::Formatter {
+public:
+    std::string make_option(const CLI::Option* option, bool positional) const override {
+        const std::string name = make_option_name(option, positional) + make_option_opts(option);
+        const std::size_t columns = antenna::textColumns(name) + 2; // format_help's indent
+        const std::size_t width = get_column_width();
+        const std::size_t padded = columns >= width ? width : width + name.size() + 2 - columns;
+        std::stringstream out;
+        CLI::detail::format_help(out, name, make_option_desc(option), padded);
+        return out.str();
+    }
+};
+
 } // namespace
 
 void chooseLanguage(int argc, char** argv) {
@@ -45,7 +62,8 @@ void chooseLanguage(int argc, char** argv) {
 }
 
 void translateHelpWords(CLI::App& app) {
-    const auto formatter = app.get_formatter();
+    auto formatter = std::make_shared<ColumnFormatter>();
+    app.formatter(formatter);
     // TRANSLATORS: CLI11's words in the help: "Usage: kalm [OPTIONS] SUBCOMMAND".
     formatter->label("Usage", antenna::tr("Usage"));
     formatter->label("OPTIONS", antenna::tr("OPTIONS"));

@@ -2,6 +2,7 @@
 
 #include "antenna/atomic_file.h"
 #include "antenna/quantity_text.h"
+#include "antenna/translation.h"
 
 #include <fmt/format.h>
 
@@ -31,15 +32,17 @@ antenna::Outcome<void> writePictureFile(const std::string& option, const std::st
                                         const plot::Drawing& draw) {
     const plot::RenderedPicture picture = plot::renderPicture(format, size, draw);
     if (!picture.error.empty()) {
-        return antenna::failure(fmt::format("{} \"{}\": the picture could not be drawn: {}", option,
-                                            antenna::printable(path), picture.error));
+        return antenna::failure(
+            fmt::format(fmt::runtime(antenna::tr("{} \"{}\": the picture could not be drawn: {}")),
+                        option, antenna::printable(path), picture.error));
     }
     return writeWholeFile(option, path, picture.bytes);
 }
 
 std::string notAPictureName(const std::string& option, const std::string& path) {
-    return fmt::format("{} \"{}\": not a picture's file name (expected a name ending in .svg, "
-                       ".png or .pdf)",
+    return fmt::format(fmt::runtime(antenna::tr(
+                           "{} \"{}\": not a picture's file name (expected a name ending in .svg, "
+                           ".png or .pdf)")),
                        option, antenna::printable(path));
 }
 

@@ -27,7 +27,7 @@ double longestCut(const AntennaPicture& picture) {
 
 std::string lengthText(float mm, const AntennaPicture& picture) {
     return antenna::shownLength({}, mm, *picture.shown) + " " +
-           std::string(antenna::symbolOf(picture.shown->unit));
+           std::string(antenna::trUtf8(antenna::symbolOf(picture.shown->unit)));
 }
 
 std::string sizeText(float mm, const AntennaPicture& picture) {
@@ -113,7 +113,7 @@ void drawScaleBar(cairo_t* cr, const AntennaPicture& picture, const AntennaLayou
     cairo_stroke(cr);
     showText(cr, right + 10, y + 5,
              fixedText(ticks.step, ticks.decimals) + " " +
-                 std::string(antenna::symbolOf(picture.shown->unit)),
+                 std::string(antenna::trUtf8(antenna::symbolOf(picture.shown->unit))),
              {12.5});
 }
 
