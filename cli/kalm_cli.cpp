@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <string>
 
 namespace kalm::cli {
 
@@ -28,7 +29,9 @@ int runKalm(int argc, char** argv) {
         antenna::tr("kalm: how much longer each half-wave element must be on a metal boom"),
         "kalm"};
     translateHelpWords(app);
-    app.footer(antenna::tr(statusFooter));
+    app.footer(std::string(antenna::tr(statusFooter)) + "\n" +
+               antenna::tr("The model is KALMEN's in every language; --edition kalmir chooses "
+                           "KALMIR's."));
     // The same options on every platform: on Windows CLI11 would also take /x for an option, and
     // a design file such as /data/yagi.csv for one. Set before the subcommands, which copy it.
     app.allow_windows_style_options(false);
