@@ -6,12 +6,16 @@
 
 namespace kalm::antenna {
 
-std::optional<EditionChoice> editionNamed(std::string_view name) {
-    const std::array<EditionChoice, 2> choices{{
+std::span<const EditionChoice> editionChoices() {
+    static const std::array<EditionChoice, 2> choices{{
         {"kalmen", &englishEdition, kalm::kalmen},
         {"kalmir", &russianEdition, kalm::kalmir},
     }};
-    for (const EditionChoice& choice : choices) {
+    return choices;
+}
+
+std::optional<EditionChoice> editionNamed(std::string_view name) {
+    for (const EditionChoice& choice : editionChoices()) {
         if (choice.name == name) {
             return choice;
         }

@@ -5,6 +5,7 @@
 #include "kalm/kalm.hpp"
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace kalm::antenna {
@@ -14,6 +15,9 @@ struct EditionChoice {
     const Edition* edition;
     kalm::Parameters model;
 };
+
+// The editions --edition offers, the default first.
+std::span<const EditionChoice> editionChoices();
 
 std::optional<EditionChoice> editionNamed(std::string_view name);
 

@@ -4,13 +4,16 @@
 //     (performance.now() once xterm.js has taken the first screen and a frame has passed),
 //     and as Node sees it from goto() to the prompt in the terminal's buffer;
 //   a whole pass typed key by key (2, 432, 4, 15, 30, 0 with Enter) until the program ends;
-//   the last answer of a session of 50 passes (each key event runs the dialogue again from its
-//     first key, so a key costs more the longer the session).
-// Medians of RUNS runs (default 15), each in a fresh tab.
+//   the last answer of a session of 50 passes;
+//   a paste of 100 KB of Enter keys into the frequency (one input event, as xterm.js hands a
+//     paste on), until the terminal has taken the 102,400 refusals and prompts it writes; then
+//     one key typed after it, until the terminal shows it (target: within 20 ms), and the page's
+//     own time for that key's event; then 3 keys and Enter.
+// Medians of RUNS runs (default 15), each in a fresh tab (the paste: at most 5).
 //
 //   node bench/web_page.mjs build-web/kalm.html [RUNS]
 import { statSync } from "node:fs";
-import { launch, pageUrl } from "../web/tests/browser.mjs";
+import { launch, pageUrl, paste } from "../web/tests/browser.mjs";
 
 const file = process.argv[2];
 const runs = Number(process.argv[3] ?? 15);
@@ -67,6 +70,40 @@ for (let run = 0; run < Math.min(runs, 5); run++) {
   lastAnswers.push(performance.now() - typed);
   await page.close();
 }
+const pastes = [];
+const pasteEvents = [];
+const keyEvents = [];
+const keysAfter = [];
+const entersAfter = [];
+// Until the terminal has taken what the page wrote and its rows show `text`.
+const settled = async (page, text) => {
+  while (!await page.evaluate((want) => (window.kalmPage.drained?.() ?? Promise.resolve()).then(
+    () => window.kalmPage.rows().some((row) => row.includes(want))), text));
+};
+for (let run = 0; run < Math.min(runs, 5); run++) {
+  const page = await browser.newPage();
+  await page.goto(pageUrl(file));
+  await page.waitForFunction(() => window.kalmPage?.ready);
+  await page.keyboard.type("2");
+  await page.keyboard.press("Enter");
+  await settled(page, "Frequency (MHz)");
+  const pasted = performance.now();
+  await paste(page, "\r".repeat(100 * 1024));
+  pasteEvents.push(await page.evaluate(() => window.kalmPage.lastEventMs ?? NaN));
+  await settled(page, "greater than zero");
+  pastes.push(performance.now() - pasted);
+  const typed = performance.now();
+  await page.keyboard.type("4");
+  await settled(page, "? 4");
+  keysAfter.push(performance.now() - typed);
+  keyEvents.push(await page.evaluate(() => window.kalmPage.lastEventMs ?? NaN));
+  const entered = performance.now();
+  await page.keyboard.type("32");
+  await page.keyboard.press("Enter");
+  await settled(page, "Antenna element diameter");
+  entersAfter.push(performance.now() - entered);
+  await page.close();
+}
 await browser.close();
 
 console.log(`kalm.html: ${statSync(file).size} bytes`);
@@ -74,3 +111,8 @@ console.log(`first prompt, page clock: ${range(pageClock)}`);
 console.log(`first prompt, from goto(): ${range(nodeClock)}`);
 console.log(`typed pass (15 keys): ${range(passes)}`);
 console.log(`Enter after 50 passes (about 750 keys): ${range(lastAnswers)}`);
+console.log(`paste of 100 KB of Enter keys: ${range(pastes)}`);
+console.log(`  of which the paste event (the program's run): ${range(pasteEvents)}`);
+console.log(`a key after that paste: ${range(keysAfter)}`);
+console.log(`  of which the page's own time for its event: ${range(keyEvents)}`);
+console.log(`3 keys and Enter after that paste: ${range(entersAfter)}`);

@@ -22,8 +22,8 @@ struct Choice {
 
 enum class WordCase { Exact, Ignored };
 
-template <class T, std::size_t N>
-std::string_view wordOf(const std::array<Choice<T>, N>& choices, T value) {
+template <class T, class Choices>
+std::string_view wordOf(const Choices& choices, T value) {
     for (const Choice<T>& choice : choices) {
         if (choice.value == value) {
             return choice.word;
@@ -34,9 +34,9 @@ std::string_view wordOf(const std::array<Choice<T>, N>& choices, T value) {
 
 // The option, made for the enum T, takes only the words of `choices`: checked as they were
 // given, then converted.
-template <class T, std::size_t N>
-CLI::Option* takeChoices(CLI::Option* option, const std::array<Choice<T>, N>& choices,
-                         WordCase wordCase) {
+template <class Choices>
+CLI::Option* takeChoices(CLI::Option* option, const Choices& choices, WordCase wordCase) {
+    using T = decltype(choices.begin()->value);
     std::vector<std::string> words;
     std::vector<std::pair<std::string, T>> mapping;
     for (const Choice<T>& choice : choices) {

@@ -10,10 +10,13 @@ namespace kalm::cli {
 
 namespace {
 
-constexpr std::array<Choice<EditionName>, 2> editions{{
-    {"kalmen", EditionName::Kalmen},
-    {"kalmir", EditionName::Kalmir},
-}};
+std::vector<Choice<std::size_t>> editions() {
+    std::vector<Choice<std::size_t>> choices;
+    for (const antenna::EditionChoice& edition : antenna::editionChoices()) {
+        choices.push_back({edition.name, choices.size()});
+    }
+    return choices;
+}
 
 std::array<Choice<kalm::Way>, 3> ways() {
     const std::array<kalm::Way, 3> all{kalm::Way::Near, kalm::Way::Insulated, kalm::Way::Bonded};
@@ -71,9 +74,9 @@ CLI::Option* addOption(CLI::App& command, DesignOptions& options, const ShownOpt
     case DesignOption::BoomLength:
         return command.add_option("--boom-length", options.boomLength, help)->type_name("MM");
     case DesignOption::Edition:
-        return takeChoices(command.add_option("--edition", options.edition, help), editions,
+        return takeChoices(command.add_option("--edition", options.edition, help), editions(),
                            WordCase::Exact)
-            ->default_str(std::string(wordOf(editions, options.edition)));
+            ->default_str(std::string(editionOf(options.edition).name));
     case DesignOption::Units:
         return takeChoices(command.add_option("--units", options.units, help), units(),
                            WordCase::Exact)
@@ -96,8 +99,8 @@ void addDesignOptions(CLI::App& command, DesignOptions& options,
     }
 }
 
-antenna::EditionChoice editionOf(EditionName name) {
-    return *antenna::editionNamed(wordOf(editions, name));
+antenna::EditionChoice editionOf(std::size_t edition) {
+    return antenna::editionChoices()[edition];
 }
 
 antenna::Outcome<std::optional<float>>

@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace kalm::cli {
-
-enum class EditionName { Kalmen, Kalmir };
 
 struct DesignOptions {
     // The numbers as given: checked after the parse, so that every bad one is told at once.
@@ -31,7 +30,7 @@ struct DesignOptions {
     std::string gap;
     std::string boomLength;
     std::optional<kalm::Way> way;
-    EditionName edition = EditionName::Kalmen;
+    std::size_t edition = 0; // in antenna::editionChoices(), whose first is the default
     antenna::LengthUnit units = antenna::LengthUnit::Millimetre;
     bool strict = false;
 };
@@ -62,7 +61,7 @@ struct ShownOption {
 void addDesignOptions(CLI::App& command, DesignOptions& options,
                       std::initializer_list<ShownOption> shown);
 
-antenna::EditionChoice editionOf(EditionName name);
+antenna::EditionChoice editionOf(std::size_t edition);
 
 // The number of an option in mm (MHz for the frequency); absent when the option was not given.
 antenna::Outcome<std::optional<float>>

@@ -65,20 +65,21 @@ void applyKey(Console& console, Key key) {
 
 } // namespace
 
-void inputLine(Console& console, std::string_view prompt, bool withQuestionMark) {
+void beginLine(Console& console, std::string_view prompt, bool withQuestionMark) {
     // Each bracket ends with its own OperationDone, so the back end has sent the prompt before
     // the first key wait and each echo before the next one.
-    {
-        const ConsoleOperation operation(console);
-        putText(console, prompt);
-        if (withQuestionMark) {
-            putText(console, "? ");
-        }
-        console.line.length = 0;
-        console.line.readPosition = 0;
-        console.screen.cursorShown = true;
-        notify(console, ScreenChange::CursorShown);
+    const ConsoleOperation operation(console);
+    putText(console, prompt);
+    if (withQuestionMark) {
+        putText(console, "? ");
     }
+    console.line.length = 0;
+    console.line.readPosition = 0;
+    console.screen.cursorShown = true;
+    notify(console, ScreenChange::CursorShown);
+}
+
+void finishLine(Console& console) {
     for (Key key = waitForKey(console); key != keyEnter; key = waitForKey(console)) {
         const ConsoleOperation operation(console);
         applyKey(console, key);
@@ -90,6 +91,11 @@ void inputLine(Console& console, std::string_view prompt, bool withQuestionMark)
         endLine(console);
     }
     console.line.readPosition = 0;
+}
+
+void inputLine(Console& console, std::string_view prompt, bool withQuestionMark) {
+    beginLine(console, prompt, withQuestionMark);
+    finishLine(console);
 }
 
 } // namespace kalm

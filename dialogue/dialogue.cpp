@@ -16,21 +16,6 @@ namespace kalm {
 
 namespace {
 
-// Everything the dialogue holds for the whole run.
-struct DialogueData {
-    DesignInputs inputs{};
-    float wavelengthMm = 0.0f;
-    std::int16_t warningChoice = 0;
-    std::int16_t closingChoice = 0;
-    CorrectionResult result{};
-    DialogueState warnedState = DialogueState::ElementDiameterEntry;
-};
-
-struct DimensionBounds {
-    std::optional<float> lowerMm;
-    std::optional<float> upperMm;
-};
-
 // One bound as the interval line shows it, and the text written after it.
 struct ShownBound {
     Bound bound;
@@ -119,10 +104,17 @@ const DimensionStep* dimensionStepFor(DialogueState state) {
 
 class Dialogue {
 public:
-    Dialogue(Console& console, const Edition& edition) : console_(console), edition_(edition) {}
+    Dialogue(Console& console, const Edition& edition, const DialogueResumption& resumption)
+        : console_(console), edition_(edition), atAnswer_(resumption.atAnswer) {
+        if (resumption.from) {
+            state_ = resumption.from->state;
+            data_ = resumption.from->data;
+            resuming_ = true;
+        }
+    }
 
     [[noreturn]] void run() {
-        DialogueState state = DialogueState::Title;
+        DialogueState state = state_;
         for (;;) {
             state = step(state);
         }
@@ -169,9 +161,25 @@ private:
         }
     }
 
-    // One answer read at a menu prompt, rounded to a choice.
-    std::int16_t readChoice(MessageId prompt, bool withQuestionMark, int location) {
-        inputLine(console_, text(edition_, prompt), withQuestionMark);
+    // True once, in a run that goes on from an answer's place: that state's writes up to its
+    // prompt are on the screen already, and its answer is being typed.
+    bool resumingAnswer() {
+        const bool resuming = resuming_;
+        resuming_ = false;
+        return resuming;
+    }
+
+    // Writes an answer's prompt; from here on the state `state` waits for its answer.
+    void beginAnswer(DialogueState state, std::string_view prompt, bool withQuestionMark) {
+        beginLine(console_, prompt, withQuestionMark);
+        if (atAnswer_) {
+            atAnswer_(DialoguePlace{state, data_});
+        }
+    }
+
+    // The rest of a menu's answer, rounded to a choice.
+    std::int16_t finishChoice(int location) {
+        finishLine(console_);
         const std::int16_t choice =
             toChoiceInteger(console_.faults, readNumericField(console_.line));
         checkFaults(console_.faults, location);
@@ -189,7 +197,7 @@ private:
     }
 
     DialogueState methodMenu() {
-        for (;;) {
+        if (!resumingAnswer()) {
             endLine(console_);
             writeText(console_, text(edition_, MSG_METHOD_HEADING));
             writeIfPresent(MSG_METHOD_HEADING_TAIL);
@@ -208,15 +216,14 @@ private:
                 writeLine(detail);
             }
             endLine(console_);
-            data_.inputs.method = readChoice(MSG_METHOD_PROMPT, false, LOC_METHOD_CHOICE);
-            const bool known = data_.inputs.method == NearBoom ||
-                               data_.inputs.method == ThroughInsulated ||
-                               data_.inputs.method == ThroughBonded;
-            checkFaults(console_.faults, LOC_METHOD_TEST);
-            if (known) {
-                return DialogueState::MethodEcho;
-            }
+            beginAnswer(DialogueState::MethodMenu, text(edition_, MSG_METHOD_PROMPT), false);
         }
+        data_.inputs.method = finishChoice(LOC_METHOD_CHOICE);
+        const bool known = data_.inputs.method == NearBoom ||
+                           data_.inputs.method == ThroughInsulated ||
+                           data_.inputs.method == ThroughBonded;
+        checkFaults(console_.faults, LOC_METHOD_TEST);
+        return known ? DialogueState::MethodEcho : DialogueState::MethodMenu;
     }
 
     DialogueState methodEcho() {
@@ -229,17 +236,18 @@ private:
     }
 
     DialogueState frequencyEntry() {
-        for (;;) {
+        if (!resumingAnswer()) {
             writeText(console_, text(edition_, MSG_FREQUENCY_PROMPT));
-            inputLine(console_, {}, true);
-            data_.inputs.frequencyMHz = toSingle(console_.faults, readNumericField(console_.line));
-            checkFaults(console_.faults, LOC_FREQUENCY_STORE);
-            const bool notPositive = 0.0f >= data_.inputs.frequencyMHz;
-            checkFaults(console_.faults, LOC_FREQUENCY_TEST);
-            if (!notPositive) {
-                break;
-            }
+            beginAnswer(DialogueState::FrequencyEntry, {}, true);
+        }
+        finishLine(console_);
+        data_.inputs.frequencyMHz = toSingle(console_.faults, readNumericField(console_.line));
+        checkFaults(console_.faults, LOC_FREQUENCY_STORE);
+        const bool notPositive = 0.0f >= data_.inputs.frequencyMHz;
+        checkFaults(console_.faults, LOC_FREQUENCY_TEST);
+        if (notPositive) {
             writeLine(MSG_FREQUENCY_NOT_POSITIVE);
+            return DialogueState::FrequencyEntry;
         }
         // The model's operations end their own statements with checkFaults.
         data_.wavelengthMm = computeWavelength(console_.faults, data_.inputs.frequencyMHz);
@@ -248,52 +256,54 @@ private:
 
     DialogueState dimensionEntry(const DimensionStep& step) {
         const int loc = step.faultLocations;
-        for (;;) {
-            const DimensionBounds bounds =
-                step.bounds(console_.faults, data_.inputs, data_.wavelengthMm);
-
+        if (!resumingAnswer()) {
+            data_.bounds = step.bounds(console_.faults, data_.inputs, data_.wavelengthMm);
             writeText(console_, text(edition_, step.label));
             for (const std::optional<ShownBound>& shown : step.shown) {
                 if (!shown) {
                     continue;
                 }
                 const bool upper = shown->bound == Bound::Upper;
-                const float boundMm = upper ? *bounds.upperMm : *bounds.lowerMm;
+                const float boundMm = upper ? *data_.bounds.upperMm : *data_.bounds.lowerMm;
                 writeUsing(console_, boundPattern(edition_, step.dimension, shown->bound), boundMm);
                 checkFaults(console_.faults,
                             loc + (upper ? OFFSET_WRITE_UPPER : OFFSET_WRITE_LOWER));
                 writeText(console_, text(edition_, shown->following));
             }
-
-            inputLine(console_, {}, true);
-            float& value = data_.inputs.*(step.quantity);
-            value = toSingle(console_.faults, readNumericField(console_.line));
-            checkFaults(console_.faults, loc + OFFSET_STORE);
-
-            const bool signFails =
-                step.signTest == SignTest::MustBePositive ? 0.0f >= value : 0.0f > value;
-            checkFaults(console_.faults, loc + OFFSET_SIGN_TEST);
-            if (signFails) {
-                writeLine(step.message);
-                continue;
-            }
-
-            const bool outside = isOutsideInterval(value, bounds.lowerMm, bounds.upperMm,
-                                                   edition_.model.intervalToleranceMm);
-            checkFaults(console_.faults, loc + OFFSET_INTERVAL_TEST);
-            if (!outside) {
-                return step.following(data_.inputs);
-            }
-            data_.warnedState = step.state;
-            return DialogueState::OutOfIntervalWarning;
+            beginAnswer(step.state, {}, true);
         }
+        finishLine(console_);
+        float& value = data_.inputs.*(step.quantity);
+        value = toSingle(console_.faults, readNumericField(console_.line));
+        checkFaults(console_.faults, loc + OFFSET_STORE);
+
+        const bool signFails =
+            step.signTest == SignTest::MustBePositive ? 0.0f >= value : 0.0f > value;
+        checkFaults(console_.faults, loc + OFFSET_SIGN_TEST);
+        if (signFails) {
+            writeLine(step.message);
+            return step.state;
+        }
+
+        const bool outside = isOutsideInterval(value, data_.bounds.lowerMm, data_.bounds.upperMm,
+                                               edition_.model.intervalToleranceMm);
+        checkFaults(console_.faults, loc + OFFSET_INTERVAL_TEST);
+        if (!outside) {
+            return step.following(data_.inputs);
+        }
+        data_.warnedState = step.state;
+        return DialogueState::OutOfIntervalWarning;
     }
 
     DialogueState outOfIntervalWarning() {
-        writeText(console_, text(edition_, MSG_OUT_OF_INTERVAL));
-        writeIfPresent(MSG_OUT_OF_INTERVAL_TAIL);
-        endLine(console_);
-        data_.warningChoice = readChoice(MSG_OUT_OF_INTERVAL_CHOICE, true, LOC_WARNING_CHOICE);
+        if (!resumingAnswer()) {
+            writeText(console_, text(edition_, MSG_OUT_OF_INTERVAL));
+            writeIfPresent(MSG_OUT_OF_INTERVAL_TAIL);
+            endLine(console_);
+            beginAnswer(DialogueState::OutOfIntervalWarning,
+                        text(edition_, MSG_OUT_OF_INTERVAL_CHOICE), true);
+        }
+        data_.warningChoice = finishChoice(LOC_WARNING_CHOICE);
         const std::int16_t choice = data_.warningChoice;
         checkFaults(console_.faults, LOC_WARNING_TEST);
         if (choice == 1) {
@@ -326,7 +336,10 @@ private:
     }
 
     DialogueState closingMenu() {
-        data_.closingChoice = readChoice(MSG_CLOSING_PROMPT, false, LOC_CLOSING_CHOICE);
+        if (!resumingAnswer()) {
+            beginAnswer(DialogueState::ClosingMenu, text(edition_, MSG_CLOSING_PROMPT), false);
+        }
+        data_.closingChoice = finishChoice(LOC_CLOSING_CHOICE);
         const std::int16_t choice = data_.closingChoice;
         checkFaults(console_.faults, LOC_CLOSING_TEST);
         if (choice == 1) {
@@ -340,14 +353,21 @@ private:
 
     Console& console_;
     const Edition& edition_;
+    const std::function<void(const DialoguePlace&)>& atAnswer_;
+    DialogueState state_ = DialogueState::Title;
     DialogueData data_;
+    bool resuming_ = false;
 };
 
 } // namespace
 
 void runDialogue(Console& console, const Edition& edition) {
+    runDialogue(console, edition, DialogueResumption{});
+}
+
+void runDialogue(Console& console, const Edition& edition, const DialogueResumption& resumption) {
     try {
-        Dialogue(console, edition).run();
+        Dialogue(console, edition, resumption).run();
     } catch (const RunTimeError& fault) {
         reportRunTimeError(console, fault.code, fault.location);
     }

@@ -3,8 +3,11 @@
 
 #include "console/console.h"
 #include "dialogue/edition.h"
+#include "model/correction.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace kalm {
 
@@ -24,9 +27,44 @@ enum class DialogueState : std::uint8_t {
     Finished,
 };
 
+// The interval of the dimension being asked, as its interval line shows it.
+struct DimensionBounds {
+    std::optional<float> lowerMm;
+    std::optional<float> upperMm;
+};
+
+// Everything the dialogue holds from one state to the next.
+struct DialogueData {
+    DesignInputs inputs{};
+    float wavelengthMm = 0.0f;
+    DimensionBounds bounds; // of the dimension being asked
+    std::int16_t warningChoice = 0;
+    std::int16_t closingChoice = 0;
+    CorrectionResult result{};
+    DialogueState warnedState = DialogueState::ElementDiameterEntry;
+};
+
+// A state that waits for an answer, its prompt written, with what the dialogue holds there.
+// Given the console as it stood at a key wait of that answer (the text typed so far in its
+// line), a new run goes on from there: a back end with no thread to block in a key wait (the
+// browser's) keeps this between two keys instead of running the dialogue again from its start.
+struct DialoguePlace {
+    DialogueState state = DialogueState::Title;
+    DialogueData data;
+};
+
+struct DialogueResumption {
+    std::optional<DialoguePlace> from; // where the run goes on; empty: from the title
+    // Told each answer's place once its prompt is written, before the answer's first key
+    // wait; may be empty.
+    std::function<void(const DialoguePlace&)> atAnswer;
+};
+
 // Runs the whole dialogue on the console; does not return (the program ends through
 // endProgram, also after a fault report).
 [[noreturn]] void runDialogue(Console& console, const Edition& edition);
+[[noreturn]] void runDialogue(Console& console, const Edition& edition,
+                              const DialogueResumption& resumption);
 
 // Where each statement of the dialogue reports its faults. The wavelength, the bounds and the
 // computation are the correction model's statements, which it reports in 100..199.

@@ -14,12 +14,26 @@
 
 #include <emscripten/emscripten.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace {
+
+// The dialogue going on from the last answer's place where its keys ran out.
+class ResumedDialogue final : public kalm::ResumableBody {
+public:
+    explicit ResumedDialogue(const kalm::Edition& edition) : edition_(edition) {
+        resumption_.atAnswer = [this](const kalm::DialoguePlace& place) { latest_ = place; };
+    }
+    void run(kalm::Console& console) override { kalm::runDialogue(console, edition_, resumption_); }
+    void keepPlace() override { resumption_.from = latest_; }
+
+private:
+    const kalm::Edition& edition_;
+    kalm::DialogueResumption resumption_;
+    kalm::DialoguePlace latest_;
+};
 
 std::unique_ptr<kalm::KeyedRun> session;
 std::string handedBack;
@@ -50,11 +64,48 @@ struct Field {
     const char* name;
     const char* text;
     float* value;
+    const char* subject; // the library's name of the input in its refusals
 };
+
+// A typed quantity as the library reads it, and also one whose written exponent lies past
+// the reach of its grammar: "1e400" is beyond the float range as "1e39" is, "1e-400" rounds to
+// 0 as "1e-50" does.
+kalm_status readQuantity(std::string_view text, float* value) {
+    kalm_error error{};
+    const kalm_status status = kalm_parse_quantity(text.data(), text.size(), value, &error);
+    const std::size_t letter = text.find_first_of("EeDd");
+    if (status != KALM_INVALID_INPUT || letter == std::string_view::npos) {
+        return status;
+    }
+    std::string_view exponent = text.substr(letter + 1);
+    const bool negative = exponent.starts_with('-');
+    if (negative || exponent.starts_with('+')) {
+        exponent.remove_prefix(1);
+    }
+    const std::string_view mantissa = text.substr(0, letter);
+    float significand = 0;
+    if (exponent.empty() || exponent.find_first_not_of("0123456789") != std::string_view::npos ||
+        kalm_parse_quantity(mantissa.data(), mantissa.size(), &significand, &error) != KALM_OK) {
+        return status;
+    }
+    if (negative || significand == 0) {
+        *value = 0;
+        return KALM_OK;
+    }
+    return KALM_OVERFLOW;
+}
+
+// The rule of an input that the library refuses, as the page names it.
+const char* ruleOf(const kalm_error& error) {
+    return std::string_view(error.expected).find("not below 0") != std::string_view::npos
+               ? "notBelowZero"
+               : "aboveZero";
+}
 
 // {"inputs":{"frequency":{"ok":true}|{"ok":false,"overflow":false,"error":"..."}...},
 //  "intervals":{"element":{"lower":"0.69","upper":"16.67","outside":false}...},
-//  "result":{"mm":"2.15","percent":"0.66"} | "error":"..."}
+//  "result":{"mm":"2.15","percent":"0.66"}
+//  | "refused":{"input":"frequency","rule":"aboveZero"|"notBelowZero"} | "error":"..."}
 std::string calculate(int edition, int way, const char* const texts[5]) {
     const kalm::Edition& shownBy = editionOf(edition);
     const kalm_parameters parameters =
@@ -62,20 +113,17 @@ std::string calculate(int edition, int way, const char* const texts[5]) {
     kalm_design design{};
     design.way = way;
     const Field fields[] = {
-        {"frequency", texts[0], &design.frequency_mhz},
-        {"element", texts[1], &design.element_diameter_mm},
-        {"boom", texts[2], &design.boom_diameter_mm},
-        {"end", texts[3], &design.end_distance_mm},
-        {"gap", texts[4], &design.gap_mm},
+        {"frequency", texts[0], &design.frequency_mhz, "frequency"},
+        {"element", texts[1], &design.element_diameter_mm, "element diameter"},
+        {"boom", texts[2], &design.boom_diameter_mm, "boom diameter"},
+        {"end", texts[3], &design.end_distance_mm, "end distance"},
+        {"gap", texts[4], &design.gap_mm, "gap"},
     };
     std::string json = "{\"inputs\":{";
     bool allRead = true;
     for (const Field& field : fields) {
-        kalm_error error{};
         const bool needed = way == KALM_NEAR || std::string_view(field.name) != "gap";
-        const kalm_status status =
-            needed ? kalm_parse_quantity(field.text, std::strlen(field.text), field.value, &error)
-                   : KALM_OK;
+        const kalm_status status = needed ? readQuantity(field.text, field.value) : KALM_OK;
         json += (field.name == fields[0].name ? "" : ",") + quoted(field.name) + ":";
         if (status == KALM_OK) {
             json += "{\"ok\":true}";
@@ -93,6 +141,13 @@ std::string calculate(int edition, int way, const char* const texts[5]) {
     kalm_intervals intervals{};
     kalm_error error{};
     if (kalm_check(&design, &parameters, &intervals, &error) != KALM_OK) {
+        for (const Field& field : fields) {
+            if (error.status == KALM_INVALID_INPUT &&
+                std::string_view(error.subject) == field.subject) {
+                return json + ",\"refused\":{\"input\":" + quoted(field.name) +
+                       ",\"rule\":" + quoted(ruleOf(error)) + "}}";
+            }
+        }
         return json + ",\"error\":" + quoted(kalm_status_message(error.status)) + "}";
     }
     struct Checked {
@@ -139,9 +194,9 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* kalm_session_start(int edition) {
     const kalm::Edition& chosen = editionOf(edition);
-    session = std::make_unique<kalm::KeyedRun>(
-        edition == 1 ? kalm::CodePage::Cp866 : kalm::CodePage::Cp437,
-        [&chosen](kalm::Console& console) { kalm::runDialogue(console, chosen); });
+    session = std::make_unique<kalm::KeyedRun>(edition == 1 ? kalm::CodePage::Cp866
+                                                            : kalm::CodePage::Cp437,
+                                               std::make_unique<ResumedDialogue>(chosen));
     return handBack(session->start());
 }
 

@@ -13,9 +13,7 @@
 #include "terminal/web/web_session.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,11 +25,23 @@ struct EditionChoice {
     const kalm::Edition* edition;
     kalm::CodePage codePage;
 
-    std::string run(std::span<const std::uint8_t> keys) const {
+    // Keys from `in`, the transcript into `out` as it grows; false when it could not be
+    // written whole.
+    bool run(std::FILE* in, std::FILE* out) const {
         const kalm::Edition& chosen = *edition;
+        const kalm::PipeStreams streams{
+            [in](std::span<std::uint8_t> buffer) {
+                return std::fread(buffer.data(), 1, buffer.size(), in);
+            },
+            [out](std::string_view text) {
+                return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+            },
+        };
         return kalm::runPipeMode(
-            codePage, [&chosen](kalm::Console& console) { kalm::runDialogue(console, chosen); },
-            keys);
+                   codePage,
+                   [&chosen](kalm::Console& console) { kalm::runDialogue(console, chosen); },
+                   streams) &&
+               std::fflush(out) == 0;
     }
 };
 
@@ -40,10 +50,6 @@ int usage(const std::string& problem) {
         << "kalm-pipe: " << problem << "\n"
         << "usage: kalm-pipe --edition kalmen|kalmir [--batch OUT_DIR < list of .keys files]\n";
     return 2;
-}
-
-std::vector<std::uint8_t> bytesOf(std::istream& in) {
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string transcriptName(const std::string& path) {
@@ -57,20 +63,25 @@ std::string transcriptName(const std::string& path) {
 int runBatch(const EditionChoice& choice, const std::string& outDir,
              const std::vector<std::string>& files) {
     for (const std::string& path : files) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (in == nullptr) {
             std::cerr << "kalm-pipe: " << path << ": cannot be read\n";
             return 2;
         }
-        const std::vector<std::uint8_t> keys = bytesOf(in);
-        const std::string transcript = choice.run(keys);
         // Written whole or not at all: into a temporary file, then renamed.
         const std::string target = outDir + "/" + transcriptName(path);
         const std::string temporary = target + ".tmp";
-        std::ofstream out(temporary, std::ios::binary);
-        out << transcript;
-        out.close();
-        if (!out || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::FILE* out = std::fopen(temporary.c_str(), "wb");
+        const bool written = out != nullptr && choice.run(in, out);
+        const bool read = std::ferror(in) == 0;
+        std::fclose(in);
+        const bool closed = out != nullptr && std::fclose(out) == 0;
+        if (!read) {
+            std::remove(temporary.c_str());
+            std::cerr << "kalm-pipe: " << path << ": cannot be read\n";
+            return 2;
+        }
+        if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
             std::remove(temporary.c_str());
             std::cerr << "kalm-pipe: " << target << ": cannot be written\n";
             return 2;
@@ -106,8 +117,9 @@ int main(int argc, char** argv) {
         }
         return runBatch(choice, args[3], files);
     }
-    const std::vector<std::uint8_t> keys = bytesOf(std::cin);
-    const std::string transcript = choice.run(keys);
-    std::fwrite(transcript.data(), 1, transcript.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    if (!choice.run(stdin, stdout)) {
+        std::cerr << "kalm-pipe: standard output: cannot be written\n";
+        return 2;
+    }
+    return 0;
 }

@@ -41,6 +41,16 @@ extern "C" void onFatalSignal(int signal) {
     sigprocmask(SIG_UNBLOCK, &own, nullptr);
 }
 
+// The kernel's SIGPIPE on a write to a closed pipe comes as if the process had sent it to
+// itself; that write then fails with EPIPE, which ends the program as the break key does.
+// A SIGPIPE from any other process ends it as the other fatal signals do.
+extern "C" void onPipeSignal(int signal, siginfo_t* info, void* /*context*/) {
+    if (info->si_code == SI_USER && info->si_pid == getpid()) {
+        return;
+    }
+    onFatalSignal(signal);
+}
+
 void handleUnlessIgnored(int signal) {
     struct sigaction previous {};
     if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
@@ -73,6 +83,18 @@ void handleFatalSignals(bool crashesToo) {
             handleUnlessIgnored(signal);
         }
     }
+}
+
+void handleForeignPipeSignal() {
+    struct sigaction previous {};
+    if (sigaction(SIGPIPE, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_sigaction = onPipeSignal;
+    action.sa_flags = SA_SIGINFO; // no SA_RESTART: as the other handlers
+    sigfillset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
 }
 
 void restoreTermiosOnFatalSignal(const termios& original) {

@@ -14,6 +14,11 @@ namespace kalm {
 // to whoever reports them (the sanitizers).
 void handleFatalSignals(bool crashesToo);
 
+// SIGPIPE sent by another process ends the program as the signals above do; the one a write
+// to a closed pipe raises is left to the write, which fails with EPIPE. Kept ignored when
+// ignored at start.
+void handleForeignPipeSignal();
+
 // What the handler restores, once the program has changed it: the settings found at start of
 // the terminal on standard input, and the screen modes of the terminal written through
 // `outputFd` (a non-blocking description of it, or one the handler may block on briefly).

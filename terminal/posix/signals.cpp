@@ -47,7 +47,7 @@ void handleProgramSignals(bool inputIsTerminal, bool outputIsTerminal) {
     handle(SIGINT, onBreakSignal);
     handle(SIGTERM, onBreakSignal);
     handle(SIGHUP, onBreakSignal);
-    std::signal(SIGPIPE, SIG_IGN);
+    handleForeignPipeSignal();
     if (outputIsTerminal) {
         handle(SIGWINCH, onResize);
     }

@@ -8,7 +8,8 @@ namespace kalm {
 
 // Installs the handlers: the break signals always, the resize with a terminal as output, the
 // suspend, the continuation and the fatal signals' restore with a terminal on either side.
-// A closed output is noticed by the write, not by SIGPIPE.
+// A closed output is noticed by the write, not by SIGPIPE; a SIGPIPE that another process
+// sends ends the program by that signal.
 void handleProgramSignals(bool inputIsTerminal, bool outputIsTerminal);
 
 // The signals whose handlers only note a request, to be blocked outside the waits.

@@ -5,7 +5,7 @@
 #include "terminal/key_reader.h"
 #include "terminal/pipe_writer.h"
 
-#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace kalm {
@@ -15,38 +15,52 @@ namespace {
 // Unwinds a run that wants a key not typed yet.
 struct KeysExhausted {};
 
-// A key source over a fixed list, then the end of the input.
-KeySource listedKeys(const std::vector<Key>& keys, std::size_t& next) {
-    KeySource source;
-    source.nextKey = [&keys, &next]() -> Key {
-        return next < keys.size() ? keys[next++] : keyEndOfInput;
-    };
-    source.discardWaiting = [&keys, &next] { next = keys.size(); };
-    return source;
-}
-
 constexpr TerminalSize screenSize{screenRows, screenColumns};
+
+// The transcript goes out in blocks of about this size.
+constexpr std::size_t pipeBlockBytes = std::size_t{64} * 1024;
 
 } // namespace
 
-std::string runPipeMode(CodePage codePage, const ProgramBody& body,
-                        std::span<const std::uint8_t> input) {
+bool runPipeMode(CodePage codePage, const ProgramBody& body, const PipeStreams& streams) {
     const Charset charset = builtInCharset(codePage);
     PipeKeyReader reader(charset);
     std::vector<Key> keys;
-    reader.feed(input, 0, keys);
-    reader.finish(keys);
+    std::size_t next = 0;
+    bool inputEnded = false;
+    bool written = true;
+    std::array<std::uint8_t, pipeBlockBytes> bytes{};
 
     PipeScreenSink sink(charset);
-    std::string out = sink.enter(screenSize);
-    std::size_t next = 0;
+    const auto send = [&sink, &streams, &written] {
+        if (written && !sink.pending().empty()) {
+            written = streams.write(sink.pending());
+        }
+        sink.pending().clear();
+    };
     Console console;
-    console.keys = listedKeys(keys, next);
-    console.observer = [&sink, &out](const ScreenState& screen, const ScreenEvent& event) {
+    console.keys.nextKey = [&]() -> Key {
+        while (next == keys.size() && !inputEnded) {
+            keys.clear();
+            next = 0;
+            const std::size_t count = streams.read(bytes);
+            if (count == 0) {
+                inputEnded = true;
+                reader.finish(keys);
+            } else {
+                reader.feed(std::span(bytes).first(count), 0, keys);
+            }
+        }
+        return next < keys.size() ? keys[next++] : keyEndOfInput;
+    };
+    console.keys.discardWaiting = [&keys, &next] { next = keys.size(); };
+    // An output that takes nothing more ends the program as the break key does.
+    console.keys.takeBreakRequest = [&written] { return !written; };
+    console.observer = [&sink, &send](const ScreenState& screen, const ScreenEvent& event) {
         sink.observe(screen, event);
-        if (event.change == ScreenChange::OperationDone) {
-            out += sink.pending();
-            sink.pending().clear();
+        if (event.change == ScreenChange::OperationDone &&
+            sink.pending().size() >= pipeBlockBytes) {
+            send();
         }
     };
     setArithmeticMode(console.faults);
@@ -55,18 +69,17 @@ std::string runPipeMode(CodePage codePage, const ProgramBody& body,
     } catch (const ProgramEnd&) {
     }
     sink.finish(console.screen);
-    out += sink.pending();
-    out += sink.leave(console.screen);
-    return out;
+    send();
+    return written;
 }
 
-KeyedRun::KeyedRun(CodePage codePage, ProgramBody body)
+KeyedRun::KeyedRun(CodePage codePage, std::unique_ptr<ResumableBody> body)
     : body_(std::move(body)), charset_(builtInCharset(codePage)), decoder_(charset_),
       sink_(charset_) {}
 
 std::string KeyedRun::start() {
     std::string out = sink_.enter(screenSize);
-    return out + replay();
+    return out + goOn();
 }
 
 std::string KeyedRun::type(std::span<const std::uint8_t> bytes) {
@@ -80,7 +93,7 @@ std::string KeyedRun::type(std::span<const std::uint8_t> bytes) {
         decoder_.feed(byte, clock_, keys_);
     }
     decoder_.expire(clock_ + decoder_.escapeDelay + 1, keys_);
-    return replay();
+    return goOn();
 }
 
 std::string KeyedRun::pressBreak() {
@@ -89,30 +102,38 @@ std::string KeyedRun::pressBreak() {
     }
     decoder_.reset();
     keys_.push_back(keyBreak);
-    return replay();
+    return goOn();
 }
 
-std::string KeyedRun::replay() {
+std::string KeyedRun::goOn() {
     std::string out;
-    std::size_t events = 0;
     std::size_t next = 0;
     bool waiting = false; // the run has come to a key not typed yet
-    std::size_t eventsAtWait = 0;
-    Console console;
-    console.keys.nextKey = [this, &next, &waiting, &events, &eventsAtWait]() -> Key {
+    // An event of many keys (a paste) draws only the screen it leaves, as a terminal that
+    // cannot keep up shows it: the work of its keys is then the dialogue's alone.
+    const bool drawsEndOnly = keys_.size() > 1;
+    bool beeped = false;
+    Console console = kept_;
+    console.keys.nextKey = [this, &next, &waiting, &console]() -> Key {
         if (next < keys_.size()) {
             return keys_[next++];
         }
         waiting = true;
-        eventsAtWait = events;
+        kept_ = console;
+        kept_.keys = {};
+        kept_.observer = {};
+        body_->keepPlace();
         throw KeysExhausted{};
     };
     console.keys.discardWaiting = [this, &next] { next = keys_.size(); };
-    console.observer = [this, &out, &events, &waiting](const ScreenState& screen,
-                                                       const ScreenEvent& event) {
+    console.observer = [&](const ScreenState& screen, const ScreenEvent& event) {
         // Past the key wait, only the unwinding reports events, which the next run, going on
-        // from there, does not: they are not the program's.
-        if (waiting || events++ < eventsShown_) {
+        // from the wait, does not: they are not the program's.
+        if (waiting) {
+            return;
+        }
+        if (drawsEndOnly) {
+            beeped = beeped || event.change == ScreenChange::Beep;
             return;
         }
         sink_.observe(screen, event);
@@ -123,12 +144,16 @@ std::string KeyedRun::replay() {
     };
     setArithmeticMode(console.faults);
     try {
-        body_(console);
+        body_->run(console);
     } catch (const KeysExhausted&) {
     } catch (const ProgramEnd&) {
         finished_ = true;
     }
-    eventsShown_ = waiting ? eventsAtWait : events;
+    keys_.clear();
+    if (drawsEndOnly) {
+        out += beeped ? "\a" : "";
+        sink_.repaint(console.screen, screenSize);
+    }
     out += sink_.pending();
     sink_.pending().clear();
     if (finished_) {

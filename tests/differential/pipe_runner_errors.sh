@@ -8,10 +8,10 @@ runner=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-expect_refusal() { # expected-stderr-pattern, then the runner's arguments
+expect_refusal() { # expected-stderr-pattern, then the runner's arguments; $output: stdout
     local pattern=$1 status=0
     shift
-    node "$runner" "$@" <"$work/input" >"$work/out" 2>"$work/err" || status=$?
+    node "$runner" "$@" <"$work/input" >"${output:-$work/out}" 2>"$work/err" || status=$?
     if [ "$status" != 2 ] || ! grep -q -- "$pattern" "$work/err"; then
         echo "FAIL: kalm-pipe $*: status $status, stderr: $(cat "$work/err")" >&2
         exit 1
@@ -30,4 +30,6 @@ printf '2\n' >"$work/good.keys"
 printf '%s\n' "$work/good.keys" >"$work/input"
 expect_refusal "$work/no-such-dir/good.txt: cannot be written" --edition kalmen --batch \
     "$work/no-such-dir"
-echo "5 refusals as expected"
+printf '2\n' >"$work/input"
+output=/dev/full expect_refusal "standard output: cannot be written" --edition kalmen
+echo "6 refusals as expected"

@@ -74,6 +74,14 @@ full_pipe)
     exec 3<&-
     [ "$status" = 0 ] || { echo "FAIL ($case_name): exit status $status" >&2; exit 1; }
     ;;
+closed_output)
+    # The reader goes away: the write that fails ends the program as the break key does, not
+    # the SIGPIPE that the kernel raises with it.
+    statuses=$(set +o pipefail; yes 5 | "$program" 2>"$work/err" | head -c 4096 >/dev/null
+               echo "${PIPESTATUS[1]}")
+    [ "$statuses" = 0 ] || { echo "FAIL ($case_name): exit status $statuses" >&2; exit 1; }
+    [ ! -s "$work/err" ] || { echo "FAIL ($case_name): stderr: $(cat "$work/err")" >&2; exit 1; }
+    ;;
 *)
     echo "unknown case $case_name" >&2
     exit 2

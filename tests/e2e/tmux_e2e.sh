@@ -268,7 +268,7 @@ crash)
 end_signals)
     # Every signal whose default action ends a process, other than the break signals and the
     # crashes: the terminal as found, then the end by that signal (the shell's 128 + number).
-    for signal in QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO STKFLT PWR SYS TRAP RTMIN \
+    for signal in QUIT PIPE USR1 USR2 ALRM VTALRM PROF XCPU XFSZ IO STKFLT PWR SYS TRAP RTMIN \
         RTMIN+5 RTMAX; do
         next_server
         rm -f "$work/status"

@@ -25,7 +25,9 @@ run_all linux "$linux"
 run_all windows "$windows"
 
 # Once in several thousand starts under load, Wine fails to start a program at all: no output,
-# status 1, nothing on stderr. Such a run is repeated once, and counted.
+# status 1, nothing on stderr (with KALM_WINEDEBUG=err+all Wine says why: "failed to map the
+# shared user data: c0000018", its address space taken at start). Such a run is repeated once,
+# and counted.
 restarted=0
 run_one() { # side program name
     local status=0

@@ -11,6 +11,7 @@
       outside: "outside the recommended interval: a great error is possible",
       unreadable: "is not a number as the programs read it (digits with a point, e.g. 4.5)",
       tooLarge: "is beyond the range of the programs' numbers",
+      aboveZero: "must be above 0", notBelowZero: "must not be below 0",
       result: "The element must be lengthened by", ended: "The program has ended: Start again runs it anew.",
       copied: "Transcript copied.", notCopied: "The transcript could not be copied.",
       dialogue: "Dialogue", calculator: "Calculator", restart: "Start again", copy: "Copy transcript",
@@ -24,6 +25,7 @@
       outside: "вне рекомендуемого интервала: возможна большая ошибка",
       unreadable: "не число в записи программы (цифры с точкой, например 4.5)",
       tooLarge: "за пределами диапазона чисел программы",
+      aboveZero: "должно быть больше 0", notBelowZero: "не может быть меньше 0",
       result: "Вибратор следует удлинить на", ended: "Программа завершена: «Начать заново» запустит её снова.",
       copied: "Протокол скопирован.", notCopied: "Протокол скопировать не удалось.",
       dialogue: "Диалог", calculator: "Калькулятор", restart: "Начать заново", copy: "Копировать протокол",
@@ -95,6 +97,7 @@
   }
 
   function type(data) {
+    const start = performance.now();
     // Ctrl+C is the break key: what comes before it is typed, what follows is not.
     const brk = data.indexOf("\x03");
     const typed = brk < 0 ? data : data.slice(0, brk);
@@ -105,6 +108,8 @@
     if (brk >= 0) {
       show(kalm.ccall("kalm_session_break", "string", [], []));
     }
+    // What the last input event took the page, up to handing the bytes to the terminal.
+    window.kalmPage.lastEventMs = performance.now() - start;
   }
 
   function rows() {
@@ -165,16 +170,23 @@
       const typed = $("in-" + name).value.trim();
       const input = answer.inputs[name];
       const unread = typed !== "" && input && !input.ok;
+      const refused = typed !== "" && answer.refused && answer.refused.input === name;
       const outside = !unread && interval && interval.outside && typed !== "";
       const problem = unread ? "«" + typed + "» " + (input.overflow ? t.tooLarge : t.unreadable)
+        : refused ? "«" + typed + "» " + t[answer.refused.rule]
         : outside ? t.outside : "";
       hint.textContent = [bounds.join("; "), problem].filter(Boolean).join(" — ");
-      hint.classList.toggle("outside", Boolean(outside || unread));
-      $("in-" + name).setAttribute("aria-invalid", String(Boolean(outside || unread)));
+      const flagged = Boolean(outside || unread || refused);
+      hint.classList.toggle("outside", flagged);
+      $("in-" + name).setAttribute("aria-invalid", String(flagged));
     }
     const result = $("result");
+    const refused = answer.refused && $("in-" + answer.refused.input).value.trim() !== "";
     if (answer.result) {
       result.textContent = t.result + " " + answer.result.mm + " " + t.mm + " (" + answer.result.percent + " %)";
+    } else if (refused) {
+      // The input by its label: the result line may stand far from the field.
+      result.textContent = t[answer.refused.input] + ": " + t[answer.refused.rule];
     } else {
       result.textContent = answer.error ? answer.error : "";
     }
@@ -189,7 +201,11 @@
     }
   }
 
-  window.kalmPage = { rows, ready: false, finished: () => Boolean(kalm._kalm_session_finished()) };
+  window.kalmPage = {
+    rows, ready: false, finished: () => Boolean(kalm._kalm_session_finished()),
+    // Resolves once the terminal has taken everything written to it so far.
+    drained: () => new Promise((resolve) => term.write("", resolve)),
+  };
   createKalm().then((module) => {
     kalm = module;
     term.onData(type);

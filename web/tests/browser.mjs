@@ -63,6 +63,18 @@ export async function screenRows(page) {
   return page.evaluate(() => window.kalmPage.rows());
 }
 
+// Pastes text into the terminal as the browser does from the clipboard: xterm.js hands it on
+// as one input event. Resolves once the terminal has taken what the page wrote back.
+export async function paste(page, text) {
+  await page.evaluate((pasted) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", pasted);
+    document.querySelector(".xterm-helper-textarea").dispatchEvent(
+      new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    return window.kalmPage.drained();
+  }, text);
+}
+
 // Types as a user does: one input event for each piece.
 export async function typeKeys(page, pieces) {
   for (const piece of pieces) {

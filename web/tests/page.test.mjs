@@ -15,7 +15,7 @@ if (!existsSync(new URL("../node_modules/puppeteer-core", import.meta.url))) {
   console.log("page.test.mjs: skipped: puppeteer-core is not installed (npm ci in web/)");
   process.exit(77);
 }
-const { findChromium, launch, openPage, screenRows } = await import("./browser.mjs");
+const { findChromium, launch, openPage, paste, screenRows } = await import("./browser.mjs");
 
 const pageFile = process.env.KALM_PAGE;
 const nativeDir = process.env.KALM_NATIVE;
@@ -101,6 +101,20 @@ describe("the dialogue", () => {
       "Enter", "777", "Escape", "15", "Enter"]);
     // In a pipe Left is not a key of its own: Backspace stands for it there.
     const transcript = nativeTranscript("kalmen", "2\n43x\x7f2\n9\x7f4\n777\x1b15\n");
+    assertScreenEndsTranscript(await screenRows(page), transcript);
+    await page.close();
+  });
+
+  test("pastes go on where the typing stood, and typing where a paste left off", async () => {
+    const page = await openPage(browser, pageFile);
+    await press(page, ["2", "Enter"]);
+    // A beep (Ctrl+G) and thousands of refused answers in one event, then keys one by one, then
+    // a paste that ends the program.
+    await paste(page, "\x07\r".repeat(3000) + "432\r4\r");
+    await press(page, ["15", "Enter", "3"]);
+    await paste(page, "0\r0\r");
+    assert.equal(await page.evaluate(() => window.kalmPage.finished()), true);
+    const transcript = nativeTranscript("kalmen", "2\n" + "\x07\n".repeat(3000) + "432\n4\n15\n30\n0\n");
     assertScreenEndsTranscript(await screenRows(page), transcript);
     await page.close();
   });
@@ -196,8 +210,37 @@ describe("the Calculator", () => {
     const bad = await fill(page, { frequency: "4,32" });
     assert.equal(bad.result, "");
     assert.match(bad.hints.frequency.text, /«4,32» is not a number/);
-    const huge = await fill(page, { frequency: "1e39" });
-    assert.match(huge.hints.frequency.text, /«1e39» is beyond the range/);
+    await page.close();
+  });
+
+  test("a number beyond the range, or 0 where it must be above, is refused beside its input", async () => {
+    const page = await openPage(browser, pageFile);
+    await fill(page, design);
+    // [input, text, its hint's problem, the result line]
+    const cases = [
+      ["frequency", "1e39", "«1e39» is beyond the range of the programs' numbers", ""],
+      ["frequency", "1e400", "«1e400» is beyond the range of the programs' numbers", ""],
+      ["frequency", "-1E+400", "«-1E+400» is beyond the range of the programs' numbers", ""],
+      ["frequency", "1e-400", "«1e-400» must be above 0", "Frequency: must be above 0"],
+      ["element", "0", "«0» must be above 0", "Element diameter d: must be above 0"],
+      ["end", "-2", "«-2» must be above 0", "Distance from the boom end A: must be above 0"],
+      ["frequency", "1e4e5", "«1e4e5» is not a number as the programs read it (digits with a point, e.g. 4.5)", ""],
+    ];
+    for (const [input, text, problem, result] of cases) {
+      const shown = await fill(page, { ...design, [input]: text });
+      assert.ok(shown.hints[input].text.endsWith(problem), `${text}: ${shown.hints[input].text}`);
+      assert.equal(shown.hints[input].outside, true, text);
+      assert.equal(shown.result, result, text);
+    }
+    await page.click('input[name=way][value="1"]');
+    const gap = await fill(page, { ...design, gap: "-1e-400" });
+    assert.match(gap.result, /^The element must be lengthened by/, "-1e-400 is a gap of 0");
+    const negative = await fill(page, { gap: "-3" });
+    assert.match(negative.hints.gap.text, /«-3» must not be below 0$/);
+    assert.equal(negative.result, "Gap between element and boom s: must not be below 0");
+    await page.click('input[name=edition][value="1"]');
+    const russian = await fill(page, { gap: "-3" });
+    assert.equal(russian.result, "Зазор между вибратором и траверсой s: не может быть меньше 0");
     await page.close();
   });
 });
