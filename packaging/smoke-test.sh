@@ -78,6 +78,9 @@ env -i PATH=/usr/bin:/bin "$root/usr/bin/kalm" cutlist "$doc/examples/yagi-144-1
     || fail "kalm cutlist on the installed example ended with status $?"
 cmp -s "$scratch/yagi.out" "$doc/examples/yagi-144-12el.expected.txt" \
     || fail "kalm cutlist on the installed example differs from the cut list beside it"
+# The installed kalm finds its Russian catalogue beside its own folder.
+env -i PATH=/usr/bin:/bin "$root/usr/bin/kalm" --lang ru --help | grep -q '^Использование: kalm' \
+    || fail "the installed kalm writes no Russian with --lang ru"
 # The changelog: Debian's format, the package's version and maintainer, gzipped without a name
 # or time stamp (gzip -n), so that a rebuilt package is the same.
 changelog=$(zcat "$doc/changelog.Debian.gz")
