@@ -35,8 +35,8 @@ constexpr std::array<ColumnEntry, 9> columnEntries{{
     {Column::Gap, "gap", trNoop("gap"), "--gap"},
 }};
 
-constexpr std::string_view knownColumns =
-    "name, length, element, boom, freq, position, end, way or gap";
+constexpr const char* knownColumns =
+    trNoop("name, length, element, boom, freq, position, end, way or gap");
 
 const ColumnEntry& entryOf(Column column) {
     return columnEntries.at(static_cast<std::size_t>(column));
@@ -143,7 +143,7 @@ void DesignParser::readHeader(const CsvRecord& record) {
         if (entry == columnEntries.end()) {
             fail(record.line, column,
                  fmt::format(fmt::runtime(tr("unknown column \"{}\" (expected {})")),
-                             printable(record.fields[i]), knownColumns));
+                             printable(record.fields[i]), tr(knownColumns)));
             continue;
         }
         auto& slot = header.index.at(static_cast<std::size_t>(entry->column));
