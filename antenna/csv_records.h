@@ -1,6 +1,8 @@
 #pragma once
 // RFC 4180 records from a stream, with the line on which each begins. The delimiter is taken
-// from the first line: a tab if it has one, else a semicolon if it has one, else a comma.
+// from the first line: a tab if it has one, else a semicolon if it has one, else a comma. A line
+// ends with LF, CR LF or CR alone. The work is bounded: a line or a field longer than
+// `longestText` ends the reading at its place, so a binary file or /dev/zero ends at once.
 
 #include "antenna/outcome.h"
 
@@ -24,9 +26,17 @@ struct CsvFailure {
     std::string message;
 };
 
+inline constexpr std::size_t longestText = std::size_t{1024} * 1024;
+
+// How the reading ended without a failure: at the end of the input, or stopped by the caller
+// with more than blanks still unread.
+enum class CsvEnd { AtTheEnd, RestUnread };
+
 // Hands every record to `onRecord` (which returns false to stop); fails with what ended the
-// reading early. Blank lines are skipped; a UTF-8 byte order mark is read over.
-Outcome<void, CsvFailure> readCsvRecords(std::FILE* in,
-                                         const std::function<bool(const CsvRecord&)>& onRecord);
+// reading early. Blank lines are skipped; a UTF-8 byte order mark is read over. The text must
+// be UTF-8, or in `encoding` (an iconv name; empty: UTF-8), which is converted first. An
+// exception from `onRecord` passes out of it once libcsv's C code has returned.
+Outcome<CsvEnd, CsvFailure> readCsvRecords(std::FILE* in, const std::string& encoding,
+                                           const std::function<bool(const CsvRecord&)>& onRecord);
 
 } // namespace kalm::antenna

@@ -86,10 +86,15 @@ kalm::Result<CutListRow> computeRow(const ElementDesign& element, const kalm::Pa
     if (!correction) {
         return correction.error();
     }
-    CutListRow row{element, *intervals, *correction, 0, outsideOf(*intervals)};
+    CutListRow row{element, *intervals, *correction, 0, std::nullopt, outsideOf(*intervals)};
     // The sum in extended precision, stored once, as every named quantity is.
-    row.cutLengthMm = static_cast<float>(static_cast<long double>(element.freeSpaceLengthMm) +
-                                         static_cast<long double>(correction->lengtheningMm));
+    const long double cut = static_cast<long double>(element.freeSpaceLengthMm) +
+                            static_cast<long double>(correction->lengtheningMm);
+    row.cutLengthMm = static_cast<float>(cut);
+    if (element.split) {
+        row.halfCutLengthMm =
+            static_cast<float>((cut - static_cast<long double>(element.centerGapMm)) / 2);
+    }
     return row;
 }
 
@@ -102,10 +107,17 @@ std::string errorText(const kalm::Error& error) {
            std::to_string(error.faultLocation) + ")";
 }
 
-float endDistanceFromPosition(float positionMm, float boomLengthMm) {
-    const auto fromFarEnd = static_cast<float>(static_cast<long double>(boomLengthMm) -
-                                               static_cast<long double>(positionMm));
-    return std::min(positionMm, fromFarEnd);
+BoomPlace placeByPosition(float positionMm, float elementDiameterMm, float boomLengthMm) {
+    const auto toFront = static_cast<float>(static_cast<long double>(boomLengthMm) -
+                                            static_cast<long double>(positionMm) -
+                                            static_cast<long double>(elementDiameterMm));
+    return {positionMm, std::min(positionMm, toFront)};
+}
+
+BoomPlace placeByCenter(float centerMm, float elementDiameterMm, float boomLengthMm) {
+    const auto position = static_cast<float>(static_cast<long double>(centerMm) -
+                                             static_cast<long double>(elementDiameterMm) / 2);
+    return placeByPosition(position, elementDiameterMm, boomLengthMm);
 }
 
 } // namespace kalm::antenna

@@ -1,5 +1,7 @@
 #include "antenna/cutting_plan.h"
 
+#include "antenna/writers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -158,14 +160,8 @@ std::string checkedRequest(const CuttingRequest& request, float longestStock) {
     return {};
 }
 
-// A length with the digits of its shortest text: 6000 as an integer, 983.61 as the double
-// that prints back as those digits.
 Json jsonLength(float valueMm, LengthUnit unit) {
-    const std::string text = shortestText(fromMillimetres(valueMm, unit));
-    if (text.find_first_of(".eEn") == std::string::npos && text.size() < 16) {
-        return std::stoll(text);
-    }
-    return std::stod(text);
+    return jsonNumber(shortestText(fromMillimetres(valueMm, unit)));
 }
 
 } // namespace

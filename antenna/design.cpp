@@ -1,5 +1,7 @@
 #include "antenna/design.h"
 
+#include "antenna/cut_list.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -47,7 +49,8 @@ Outcome<PlacedDesign, InputProblem> placeOnBoom(const ImportedDesign& design,
     for (const ImportedElement& element : design.elements) {
         const float centerMm = element.axisMm - ends.rearMm;
         const float nearerMm = std::min(centerMm, ends.frontMm - element.axisMm);
-        const float endDistanceMm = nearerMm - element.diameterMm / 2;
+        const float endDistanceMm =
+            placeByCenter(centerMm, element.diameterMm, placed.boomLengthMm).endDistanceMm;
         if (!(endDistanceMm > 0)) {
             const std::string cause =
                 overhang ? fmt::format("--overhang leaves element {} without an end distance (its "

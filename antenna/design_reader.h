@@ -35,22 +35,33 @@ struct DesignDefaults {
     std::optional<float> elementDiameterMm;
     std::optional<float> boomDiameterMm;
     std::optional<float> gapMm;
-    std::optional<float> boomLengthMm; // positions then give the nearer end
+    std::optional<float> boomLengthMm;   // positions then give the nearer end
+    std::vector<std::string> splitNames; // the elements cut as two halves (--split)
 };
 
 struct DesignReading {
     LengthUnit unit = LengthUnit::Millimetre;
+    std::string encoding; // the file's, as iconv names it; empty: UTF-8
     DesignDefaults defaults;
     kalm::Parameters model = kalm::kalmen;
     std::size_t maxProblems = 20; // then the reading stops
 };
 
+// What the header row says of the rows that follow it.
+struct DesignLayout {
+    char delimiter = ',';                  // ';' or a tab: numbers may have a decimal comma
+    std::vector<std::string> otherColumns; // the names kalm does not read, in the header's order
+};
+
 // Reads `in` to its end (`fileName` names it in messages), hands each row to `onRow` as soon as
 // it is computed, on the caller's thread, and returns the problems in file order; none means
 // every row was good. No row is handed on after a problem. The reading stops at the row that
-// makes `maxProblems`.
-std::vector<InputProblem> readCutList(std::FILE* in, std::string_view fileName,
-                                      const DesignReading& reading,
-                                      const std::function<void(const CutListRow&)>& onRow);
+// makes `maxProblems`; a last problem on the whole file (line 0) then says so when the file
+// held more, marked a fault when every problem before it is one. `onLayout`, if given, learns
+// the header's layout before the first row.
+std::vector<InputProblem>
+readCutList(std::FILE* in, std::string_view fileName, const DesignReading& reading,
+            const std::function<void(const CutListRow&)>& onRow,
+            const std::function<void(const DesignLayout&)>& onLayout = {});
 
 } // namespace kalm::antenna

@@ -32,6 +32,13 @@ FieldValue length(float valueMm, const Presentation& shown) {
     return number(fromMillimetres(valueMm, shown.unit));
 }
 
+// A number read from a cell, which goes out as it was typed; in the file's unit, which is the
+// output's.
+FieldValue asTyped(FieldValue value, std::string_view typed) {
+    value.typed = typed;
+    return value;
+}
+
 FieldValue text(std::string_view value) {
     FieldValue field;
     field.kind = Kind::Text;
@@ -81,37 +88,41 @@ bool near(const CutListRow& row) {
     return row.element.design.way == kalm::Way::Near;
 }
 
-const std::array<FieldColumn, 34> columns{{
+const std::array<FieldColumn, 38> columns{{
     {"name", true, [](const CutListRow& r, const Presentation&) { return text(r.element.name); }},
     {"way", false,
      [](const CutListRow& r, const Presentation&) { return text(wordOf(r.element.design.way)); }},
     {"frequency_mhz", false,
      [](const CutListRow& r, const Presentation&) {
-         return number(r.element.design.frequencyMHz);
+         return asTyped(number(r.element.design.frequencyMHz), r.element.typed.frequency);
      }},
     {"length", true,
      [](const CutListRow& r, const Presentation& s) {
-         return length(r.element.freeSpaceLengthMm, s);
+         return asTyped(length(r.element.freeSpaceLengthMm, s), r.element.typed.length);
      }},
     {"element_diameter", false,
      [](const CutListRow& r, const Presentation& s) {
-         return length(r.element.design.elementDiameterMm, s);
+         return asTyped(length(r.element.design.elementDiameterMm, s),
+                        r.element.typed.elementDiameter);
      }},
     {"boom_diameter", false,
      [](const CutListRow& r, const Presentation& s) {
-         return length(r.element.design.boomDiameterMm, s);
+         return asTyped(length(r.element.design.boomDiameterMm, s), r.element.typed.boomDiameter);
      }},
     {"position", true,
      [](const CutListRow& r, const Presentation& s) {
-         return r.element.positionMm ? length(*r.element.positionMm, s) : FieldValue{};
+         return r.element.positionMm
+                    ? asTyped(length(*r.element.positionMm, s), r.element.typed.position)
+                    : FieldValue{};
      }},
     {"end_distance", false,
      [](const CutListRow& r, const Presentation& s) {
-         return length(r.element.design.endDistanceMm, s);
+         return asTyped(length(r.element.design.endDistanceMm, s), r.element.typed.endDistance);
      }},
     {"gap", false,
      [](const CutListRow& r, const Presentation& s) {
-         return near(r) ? length(r.element.design.gapMm, s) : FieldValue{};
+         return near(r) ? asTyped(length(r.element.design.gapMm, s), r.element.typed.gap)
+                        : FieldValue{};
      }},
     {"lengthening", false,
      [](const CutListRow& r, const Presentation& s) {
@@ -134,6 +145,20 @@ const std::array<FieldColumn, 34> columns{{
     {"cut_length_text", true,
      [](const CutListRow& r, const Presentation& s) {
          return shownLengthValue({}, r.cutLengthMm, s);
+     }},
+    {"split", true,
+     [](const CutListRow& r, const Presentation&) { return boolean(r.element.split); }},
+    {"center_gap", true,
+     [](const CutListRow& r, const Presentation& s) {
+         return r.element.split
+                    ? asTyped(length(r.element.centerGapMm, s), r.element.typed.centerGap)
+                    : FieldValue{};
+     }},
+    {"half_cut_length", true,
+     [](const CutListRow& r, const Presentation& s) { return bound(r.halfCutLengthMm, s); }},
+    {"half_cut_length_text", true,
+     [](const CutListRow& r, const Presentation& s) {
+         return r.halfCutLengthMm ? shownLengthValue({}, *r.halfCutLengthMm, s) : FieldValue{};
      }},
     {"end_distance_used", false,
      [](const CutListRow& r, const Presentation& s) {

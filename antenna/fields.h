@@ -38,6 +38,7 @@ struct FieldValue {
     enum class Kind { Absent, Float, Double, Text, Shown, Boolean, List };
     Kind kind = Kind::Absent;
     double number = 0;                   // Float (exactly a float), Double, Shown's value
+    std::string_view typed;              // a Float as its cell was typed; empty: not typed
     std::string_view text;               // a Text; a Shown's pattern
     ShownForm form = ShownForm::Pattern; // a Shown
     bool truth = false;                  // a Boolean

@@ -2,10 +2,10 @@
 // (the counts on one line). Sections are found by their place and the shape of their lines,
 // never by the headings' words, which the Russian edition writes in Cyrillic.
 
-#include "antenna/code_page_1251.h"
 #include "antenna/design_files.h"
 #include "antenna/design_geometry.h"
 #include "antenna/design_text.h"
+#include "antenna/text_encoding.h"
 
 #include <fmt/format.h>
 

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
+#include <numeric>
 
 namespace kalm::antenna {
 
@@ -50,12 +53,74 @@ static_assert([] {
     return true;
 }());
 
-Outcome<float, NumberProblem> fromLibrary(const kalm::Result<float>& parsed) {
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A number the library's grammar takes but for the size of its exponent, which it refuses
+// ("1e400", "1e-400"): a value beyond the float range, an infinity (too large) or a zero of its
+// sign, as a smaller exponent gives. Nothing for any other text.
+std::optional<float> beyondTheExponents(std::string_view text) {
+    std::size_t at = 0;
+    const auto takeSign = [&] {
+        const bool minus = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+            ++at;
+        }
+        return minus;
+    };
+    const bool negative = takeSign();
+    int digits = 0;
+    int fractionDigits = 0;
+    bool nonZero = false;
+    const auto takeDigits = [&](bool afterPoint) {
+        for (; at < text.size() && isDigit(text[at]); ++at) {
+            ++digits;
+            fractionDigits += afterPoint ? 1 : 0;
+            nonZero = nonZero || text[at] != '0';
+        }
+    };
+    takeDigits(false);
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        takeDigits(true);
+    }
+    constexpr std::string_view letters = "EeDd";
+    if (digits == 0 || digits > 18 || at == text.size() ||
+        letters.find(text[at]) == std::string_view::npos) {
+        return std::nullopt;
+    }
+    ++at;
+    const bool negativeExponent = takeSign();
+    const std::size_t exponentStart = at;
+    long exponent = 0;
+    for (; at < text.size() && isDigit(text[at]); ++at) {
+        exponent = std::min(exponent * 10 + (text[at] - '0'), 1'000'000L);
+    }
+    if (at == exponentStart || at != text.size()) {
+        return std::nullopt;
+    }
+    const long scale = (negativeExponent ? -exponent : exponent) - fractionDigits;
+    const float magnitude = nonZero && scale > 0 ? std::numeric_limits<float>::infinity() : 0.0F;
+    return negative ? -magnitude : magnitude;
+}
+
+Outcome<float, NumberProblem> fromLibrary(std::string_view text) {
+    const auto parsed = kalm::parseQuantity(text);
     if (parsed) {
         return *parsed;
     }
-    return failure(parsed.error().status == kalm::Status::Overflow ? NumberProblem::TooLarge
-                                                                   : NumberProblem::NotANumber);
+    if (parsed.error().status == kalm::Status::Overflow) {
+        return failure(NumberProblem::TooLarge);
+    }
+    const auto beyond = beyondTheExponents(text);
+    if (!beyond) {
+        return failure(NumberProblem::NotANumber);
+    }
+    if (std::isinf(*beyond)) {
+        return failure(NumberProblem::TooLarge);
+    }
+    return *beyond;
 }
 
 } // namespace
@@ -64,9 +129,9 @@ Outcome<float, NumberProblem> parseNumber(std::string_view text, bool decimalCom
     if (decimalComma && std::count(text.begin(), text.end(), ',') == 1) {
         std::string withPoint(text);
         std::replace(withPoint.begin(), withPoint.end(), ',', '.');
-        return fromLibrary(kalm::parseQuantity(withPoint));
+        return fromLibrary(withPoint);
     }
-    return fromLibrary(kalm::parseQuantity(text));
+    return fromLibrary(text);
 }
 
 std::optional<NumberProblem> refusedSign(float value, bool zeroAllowed) {
@@ -105,6 +170,24 @@ std::string shortestText(double value) {
     return fmt::format("{}", value);
 }
 
+std::string inchFractionText(double inches, int denominator) {
+    const auto steps = std::llround(std::abs(inches) * denominator);
+    const long long whole = steps / denominator;
+    long long numerator = steps % denominator;
+    long long below = denominator;
+    const long long common = std::gcd(numerator, below);
+    numerator /= common;
+    below /= common;
+    std::string text = inches < 0 && steps != 0 ? "-" : "";
+    if (whole != 0 || numerator == 0) {
+        text += std::to_string(whole);
+    }
+    if (numerator != 0) {
+        text += (whole != 0 ? " " : "") + std::to_string(numerator) + "/" + std::to_string(below);
+    }
+    return text;
+}
+
 std::string printable(std::string_view text) {
     std::string shown(text);
     for (char& c : shown) {
@@ -114,6 +197,18 @@ std::string printable(std::string_view text) {
         }
     }
     return shown;
+}
+
+std::string shownCell(std::string_view text) {
+    constexpr std::size_t longest = 40;
+    if (text.size() <= longest) {
+        return printable(text);
+    }
+    std::size_t cut = longest;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) {
+        --cut; // a continuation byte: the character began before
+    }
+    return printable(text.substr(0, cut)) + "...";
 }
 
 } // namespace kalm::antenna

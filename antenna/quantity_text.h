@@ -45,7 +45,15 @@ float fromMillimetres(float valueMm, LengthUnit unit);
 std::string shortestText(float value);
 std::string shortestText(double value);
 
+// Inches as a workshop's rule reads them: a mixed fraction rounded to 1/`denominator`, in
+// lowest terms: 40.656 by 32 -> "40 21/32", 0.5 -> "1/2", 2.99 by 16 -> "3".
+std::string inchFractionText(double inches, int denominator);
+
 // A text from a file or the command line, made safe to show: control characters as '?'.
 std::string printable(std::string_view text);
+
+// A cell's text as a message quotes it: printable, and cut short after the first 40 bytes
+// (not inside a UTF-8 character), with "..." then, so that a huge cell makes a short message.
+std::string shownCell(std::string_view text);
 
 } // namespace kalm::antenna

@@ -2,9 +2,11 @@
 
 #include "antenna/atomic_file.h"
 #include "antenna/design_reader.h"
+#include "antenna/text_encoding.h"
 #include "antenna/translation.h"
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
+#include "cli/output_files.h"
 #include "cli/pictures.h"
 #include "cli/problem.h"
 
@@ -13,19 +15,40 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <new>
 
 namespace kalm::cli {
 
 namespace {
 
-using FilePointer = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+using antenna::FilePointer;
 
 constexpr std::array<Choice<antenna::OutputFormat>, 3> formats{{
     {"table", antenna::OutputFormat::Table},
     {"csv", antenna::OutputFormat::Csv},
     {"json", antenna::OutputFormat::Json},
+}};
+
+enum class Delimiter { Comma, Semicolon, Tab };
+
+constexpr std::array<Choice<Delimiter>, 3> delimiters{{
+    {"comma", Delimiter::Comma},
+    {"semicolon", Delimiter::Semicolon},
+    {"tab", Delimiter::Tab},
+}};
+
+constexpr std::array<char, 3> delimiterChars{',', ';', '\t'};
+
+constexpr std::array<Choice<bool>, 2> decimalMarks{{
+    {"point", false},
+    {"comma", true},
+}};
+
+constexpr std::array<Choice<int>, 3> fractions{{
+    {"16", 16},
+    {"32", 32},
+    {"64", 64},
 }};
 
 // Why the cut list stops: the text for stderr and the exit status.
@@ -62,12 +85,26 @@ antenna::Outcome<antenna::DesignReading, Stop> readOptions(const CutListArgument
     defaults.gapMm = problems.take(givenNumber(gapOption, options.gap, unit));
     defaults.boomLengthMm = problems.take(givenNumber(boomLengthOption, options.boomLength, unit));
     defaults.way = options.way;
+    defaults.splitNames = arguments.split;
+    reading.encoding = arguments.encoding;
     if (options.way && *options.way != kalm::Way::Near && !options.gap.empty()) {
         problems.add(
             fmt::format(fmt::runtime(antenna::tr(
                             "--gap is refused with --way {}: only an element near the boom "
                             "has a gap (expected no --gap)")),
                         antenna::wordOf(*options.way)));
+    }
+    if (arguments.fraction > 0 && unit != antenna::LengthUnit::Inch) {
+        problems.add(fmt::format(
+            fmt::runtime(antenna::tr("--fraction {} is refused with --units mm: fractions are of "
+                                     "an inch (expected --units in, or no --fraction)")),
+            arguments.fraction));
+    }
+    if (!arguments.encoding.empty()) {
+        if (const auto converter = antenna::converterFrom(arguments.encoding); !converter) {
+            problems.add("--encoding " + antenna::printable(arguments.encoding) + ": " +
+                         antenna::printable(converter.error()));
+        }
     }
     if (!problems.empty()) {
         return antenna::failure(refused(problems));
@@ -87,6 +124,11 @@ struct DesignFile {
 
 antenna::Outcome<DesignFile, Stop> openDesign(const std::string& path) {
     const bool fromStdin = path == "-";
+    // Closed, its number is held by a file that cannot be read (see holdClosedStandardStreams).
+    if (fromStdin && antenna::standardInputClosed()) {
+        return antenna::failure(
+            Stop{std::string("<stdin>: error: ") + antenna::tr("standard input is closed") + "\n"});
+    }
     DesignFile design{FilePointer(fromStdin ? stdin : std::fopen(path.c_str(), "rb"),
                                   fromStdin ? [](std::FILE*) { return 0; } : std::fclose),
                       fromStdin ? "<stdin>" : antenna::printable(path)};
@@ -98,29 +140,43 @@ antenna::Outcome<DesignFile, Stop> openDesign(const std::string& path) {
     return design;
 }
 
-// Where the cut list goes while it is written: the temporary file of -o, or a scratch file
-// copied to stdout once the whole input has proved good.
+// Where the cut list goes while it is written: the file of -o, or a scratch file copied to
+// stdout once the whole input has proved good.
 struct Destination {
-    std::unique_ptr<antenna::AtomicOutputFile> file;
-    FilePointer scratch{nullptr, std::fclose};
+    PendingFile file;
+    antenna::FilePointer scratch{nullptr, std::fclose};
 
     std::FILE* stream() const { return file ? file->stream() : scratch.get(); }
 };
 
-// -o onto the design file itself would replace the design by its cut list.
-bool isTheDesign(const CutListArguments& arguments) {
-    std::error_code error;
-    return !arguments.output.empty() && arguments.design != "-" &&
-           std::filesystem::equivalent(arguments.design, arguments.output, error);
+// Neither -o nor --plot may replace the design, nor write where the other writes.
+antenna::Outcome<void, Stop> checkTargets(const CutListArguments& arguments,
+                                          const DesignFile& design) {
+    const std::string output = "-o " + antenna::printable(arguments.output);
+    const std::string plot = "--plot \"" + antenna::printable(arguments.plot) + "\"";
+    const bool toFile = !arguments.output.empty();
+    const bool drawn = !arguments.plot.empty();
+    for (const auto& checked : {
+             toFile ? checkNotTheDesign(output, arguments.output, design.file.get(),
+                                        antenna::trNoop("cut list"))
+                    : antenna::Outcome<void>(),
+             drawn ? checkNotTheDesign(plot, arguments.plot, design.file.get(),
+                                       antenna::trNoop("picture"))
+                   : antenna::Outcome<void>(),
+             drawn
+                 ? checkNotTheSame(plot, arguments.plot, toFile ? arguments.output : "/dev/stdout",
+                                   toFile ? antenna::trNoop("the file of -o")
+                                          : antenna::trNoop("stdout, where the cut list goes"))
+                 : antenna::Outcome<void>(),
+         }) {
+        if (!checked) {
+            return antenna::failure(refused(checked.error()));
+        }
+    }
+    return {};
 }
 
 antenna::Outcome<Destination, Stop> openDestination(const CutListArguments& arguments) {
-    if (isTheDesign(arguments)) {
-        return antenna::failure(refused(fmt::format(
-            fmt::runtime(antenna::tr(
-                "-o {}: is the design file itself (expected another file for the cut list)")),
-            antenna::printable(arguments.output))));
-    }
     Destination destination;
     if (!arguments.output.empty()) {
         auto file = antenna::AtomicOutputFile::create(arguments.output);
@@ -131,12 +187,12 @@ antenna::Outcome<Destination, Stop> openDestination(const CutListArguments& argu
         destination.file = std::move(*file);
         return destination;
     }
-    destination.scratch.reset(std::tmpfile());
-    if (!destination.scratch) {
-        return antenna::failure(refused(fmt::format(
-            fmt::runtime(antenna::tr("cannot make a scratch file for the cut list: {}")),
-            std::strerror(errno))));
+    auto scratch = antenna::openScratchFile();
+    if (!scratch) {
+        return antenna::failure(
+            refused(antenna::tr("the cut list has no scratch file: ") + scratch.error()));
     }
+    destination.scratch = std::move(*scratch);
     return destination;
 }
 
@@ -158,20 +214,33 @@ struct Written {
 antenna::Outcome<Written, Stop>
 writeCutList(DesignFile& design, const antenna::DesignReading& reading, Destination& destination,
              const CutListArguments& arguments, const antenna::Presentation& shown) {
-    antenna::CutListWriter writer(destination.stream(), arguments.format, shown, [&destination] {
+    antenna::CutListForm form;
+    form.format = arguments.format;
+    form.delimiter = arguments.delimiter;
+    form.decimalComma = arguments.decimalComma;
+    form.inchFraction = arguments.fraction;
+    form.boomLengthMm = reading.defaults.boomLengthMm;
+    antenna::CutListWriter writer(destination.stream(), form, shown, [&destination] {
         if (destination.file) {
             destination.file->startWriteBack();
         }
     });
     Written written;
     const bool keepRows = !arguments.plot.empty();
-    const auto problems = antenna::readCutList(design.file.get(), design.name, reading,
-                                               [&](const antenna::CutListRow& row) {
-                                                   writer.add(row);
-                                                   if (keepRows) {
-                                                       written.rows.push_back(row);
-                                                   }
-                                               });
+    std::vector<antenna::InputProblem> problems;
+    try {
+        problems = antenna::readCutList(
+            design.file.get(), design.name, reading,
+            [&](const antenna::CutListRow& row) {
+                writer.add(row);
+                if (keepRows) {
+                    written.rows.push_back(row);
+                }
+            },
+            [&writer](const antenna::DesignLayout& layout) { writer.setLayout(layout); });
+    } catch (const std::bad_alloc&) {
+        return antenna::failure(refused(antenna::tr("out of memory reading ") + design.name));
+    }
     if (!problems.empty()) {
         Stop stop{{}, statusOf(problems)};
         for (const antenna::InputProblem& problem : problems) {
@@ -179,10 +248,9 @@ writeCutList(DesignFile& design, const antenna::DesignReading& reading, Destinat
         }
         return antenna::failure(std::move(stop));
     }
-    if (!writer.finish()) {
+    if (const auto finished = writer.finish(); !finished) {
         return antenna::failure(
-            refused(fmt::format(fmt::runtime(antenna::tr("the cut list could not be written: {}")),
-                                std::strerror(errno))));
+            refused(antenna::tr("the cut list could not be written: ") + finished.error()));
     }
     written.summary = writer.summary();
     return written;
@@ -220,19 +288,21 @@ antenna::Outcome<void, Stop> deliver(Destination& destination, const std::string
     return {};
 }
 
-// The antenna into the picture file of --plot, when there is one.
-antenna::Outcome<void, Stop> draw(const std::string& path, std::vector<antenna::CutListRow> rows,
-                                  const antenna::DesignReading& reading, const std::string& source,
-                                  const antenna::Presentation& shown) {
+// The antenna drawn into the file of --plot, not yet in place; none without --plot.
+antenna::Outcome<PendingFile, Stop> draw(const std::string& path,
+                                         std::vector<antenna::CutListRow> rows,
+                                         const antenna::DesignReading& reading,
+                                         const std::string& source,
+                                         const antenna::Presentation& shown) {
     if (path.empty()) {
-        return {};
+        return PendingFile();
     }
-    const auto drawn =
-        writeAntennaPicture(path, {std::move(rows), reading.defaults.boomLengthMm, source}, shown);
+    auto drawn = pendingAntennaPicture(
+        path, {std::move(rows), reading.defaults.boomLengthMm, source}, shown);
     if (!drawn) {
         return antenna::failure(refused(drawn.error()));
     }
-    return {};
+    return std::move(*drawn);
 }
 
 antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArguments& arguments) {
@@ -243,6 +313,9 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
     auto design = openDesign(arguments.design);
     if (!design) {
         return antenna::failure(design.error());
+    }
+    if (const auto checked = checkTargets(arguments, *design); !checked) {
+        return antenna::failure(checked.error());
     }
     auto destination = openDestination(arguments);
     if (!destination) {
@@ -255,14 +328,19 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
     if (!written) {
         return antenna::failure(written.error());
     }
-    // The picture before the cut list: when it cannot be written, neither is the cut list.
-    if (const auto drawn =
-            draw(arguments.plot, std::move(written->rows), *reading, design->name, shown);
-        !drawn) {
-        return antenna::failure(drawn.error());
+    // The picture is drawn before the cut list is put in place, and put in place after it:
+    // when either cannot be written, the picture is not.
+    auto picture = draw(arguments.plot, std::move(written->rows), *reading, design->name, shown);
+    if (!picture) {
+        return antenna::failure(picture.error());
     }
     if (const auto delivered = deliver(*destination, arguments.output); !delivered) {
         return antenna::failure(delivered.error());
+    }
+    if (*picture) {
+        if (const auto committed = commitFile("--plot", arguments.plot, **picture); !committed) {
+            return antenna::failure(refused(committed.error()));
+        }
     }
     return written->summary;
 }
@@ -278,22 +356,49 @@ CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
     command
         ->add_option("-o,--output", arguments.output,
                      antenna::tr("Write the cut list to this file, whole or not at all"))
-        ->type_name("OUT");
+        ->type_name("OUT")
+        ->check(fileNameCheck());
     takeChoices(command->add_option("--format", arguments.format, antenna::tr("Output form")),
                 formats, WordCase::Exact)
         ->default_str(std::string(wordOf(formats, arguments.format)));
-    addDesignOptions(
-        *command, arguments.defaults,
-        {{DesignOption::Frequency, antenna::tr("Frequency of every element, MHz")},
-         {DesignOption::Boom, antenna::tr("Boom diameter")},
-         {DesignOption::BoomLength,
-          antenna::tr("Boom length: a position then gives the distance to the nearer end")},
-         {DesignOption::Way, antenna::tr("Mounting way of every element")},
-         {DesignOption::Element, antenna::tr("Element diameter")},
-         {DesignOption::Gap, antenna::tr("Gap of every element near the boom")},
-         {DesignOption::Edition, {}},
-         {DesignOption::Units, {}},
-         {DesignOption::Strict, {}}});
+    addDesignOptions(*command, arguments.defaults,
+                     {{DesignOption::Frequency, antenna::tr("Frequency of every element, MHz")},
+                      {DesignOption::Boom, antenna::tr("Boom diameter")},
+                      {DesignOption::BoomLength,
+                       antenna::tr("Boom length, for a column position, center or spacing")},
+                      {DesignOption::Way, antenna::tr("Mounting way of every element")},
+                      {DesignOption::Element, antenna::tr("Element diameter")},
+                      {DesignOption::Gap, antenna::tr("Gap of every element near the boom")},
+                      {DesignOption::Edition, {}},
+                      {DesignOption::Units, {}},
+                      {DesignOption::Strict, {}}});
+    command
+        ->add_option(
+            "--encoding", arguments.encoding,
+            antenna::tr("The design file's encoding, converted to UTF-8 first (any iconv name)"))
+        ->type_name("NAME");
+    takeChoices(command->add_option_function<Delimiter>(
+                    "--delimiter",
+                    [&arguments](const Delimiter& d) {
+                        arguments.delimiter = delimiterChars.at(static_cast<std::size_t>(d));
+                    },
+                    antenna::tr("Delimiter of the CSV form (default: the design's)")),
+                delimiters, WordCase::Exact);
+    takeChoices(command->add_option_function<bool>(
+                    "--decimal",
+                    [&arguments](const bool& comma) { arguments.decimalComma = comma; },
+                    antenna::tr("Decimal mark of the CSV form (default: a comma after ; or tabs)")),
+                decimalMarks, WordCase::Exact);
+    command
+        ->add_option(
+            "--split", arguments.split,
+            antenna::tr("Elements cut as two halves, by name, for a design without a column split"))
+        ->delimiter(',')
+        ->type_name("NAME[,NAME...]");
+    takeChoices(command->add_option("--fraction", arguments.fraction,
+                                    antenna::tr("With --units in, the table's cut lengths also as "
+                                                "fractions of an inch")),
+                fractions, WordCase::Exact);
     addAntennaPictureOption(*command, arguments.plot);
     return command;
 }

@@ -1,5 +1,6 @@
 #include "cli/kalm_cli.h"
 
+#include "antenna/atomic_file.h"
 #include "antenna/editions.h"
 #include "antenna/quantity_text.h"
 #include "antenna/translation.h"
@@ -10,7 +11,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 namespace kalm::cli {
@@ -21,9 +26,10 @@ constexpr const char* statusFooter = antenna::trNoop(
     "Exit status: 0 computed; 1 computed, but an input lies outside its interval and --strict "
     "was given; 2 a usage or input error; 3 an arithmetic fault.");
 
-} // namespace
+// As kalmen and kalmir end when their help cannot be written.
+constexpr int helpNotWritten = 1;
 
-int runKalm(int argc, char** argv) {
+int runCommand(int argc, char** argv) {
     chooseLanguage(argc, argv);
     CLI::App app{
         antenna::tr("kalm: how much longer each half-wave element must be on a metal boom"),
@@ -54,7 +60,14 @@ int runKalm(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-            return app.exit(error);
+            app.exit(error);
+            // --help or --version: a text that does not reach stdout is a failure.
+            if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+                std::fprintf(stderr, "kalm: error: %s: %s\n",
+                             antenna::tr("stdout could not be written"), std::strerror(errno));
+                return helpNotWritten;
+            }
+            return exitComputed;
         }
         // The message may quote an argument: its control characters are not sent as such.
         std::fprintf(stderr, "kalm: error: %s\n%s\n", antenna::printable(error.what()).c_str(),
@@ -69,6 +82,22 @@ int runKalm(int argc, char** argv) {
     }
     if (plotCommand->parsed()) {
         return runPlotCommand(plot);
+    }
+    return exitBadInput;
+}
+
+} // namespace
+
+int runKalm(int argc, char** argv) {
+    antenna::holdClosedStandardStreams();
+    // One line and status 2 for what no command foresaw; the unwinding removes every
+    // temporary file on its way.
+    try {
+        return runCommand(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "kalm: error: %s\n", antenna::tr("out of memory"));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kalm: error: %s\n", antenna::printable(error.what()).c_str());
     }
     return exitBadInput;
 }

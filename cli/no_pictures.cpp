@@ -29,9 +29,9 @@ antenna::Outcome<void> checkAntennaPictureName(const std::string& /*path*/) {
     return {};
 }
 
-antenna::Outcome<void> writeAntennaPicture(const std::string& /*path*/,
-                                           AntennaDrawing&& /*drawing*/,
-                                           const antenna::Presentation& /*shown*/) {
+antenna::Outcome<PendingFile> pendingAntennaPicture(const std::string& /*path*/,
+                                                    AntennaDrawing&& /*drawing*/,
+                                                    const antenna::Presentation& /*shown*/) {
     return antenna::failure(std::string(antenna::tr("--plot: pictures are ")) +
                             antenna::tr(noPictures));
 }

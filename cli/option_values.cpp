@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace kalm::cli {
 
 antenna::Outcome<float> numberOption(const NumberOption& option, const std::string& text,
@@ -19,7 +21,12 @@ antenna::Outcome<float> numberOption(const NumberOption& option, const std::stri
     if (const auto refused = antenna::refusedSign(*parsed, option.zeroAllowed)) {
         return antenna::failure(antenna::numberProblemText(*refused, source));
     }
-    return option.isLength ? antenna::toMillimetres(*parsed, unit) : *parsed;
+    const float value = option.isLength ? antenna::toMillimetres(*parsed, unit) : *parsed;
+    if (!std::isfinite(value)) { // 2e37 in is beyond the range in mm
+        return antenna::failure(
+            antenna::numberProblemText(antenna::NumberProblem::TooLarge, source));
+    }
+    return value;
 }
 
 } // namespace kalm::cli

@@ -10,33 +10,16 @@
 
 namespace kalm::cli {
 
-antenna::Outcome<void> writeWholeFile(const std::string& option, const std::string& path,
-                                      const std::string& bytes) {
-    const std::string named = fmt::format("{} \"{}\"", option, antenna::printable(path));
-    auto file = antenna::AtomicOutputFile::create(path);
-    if (!file) {
-        return antenna::failure(fmt::format("{}: {}", named, file.error()));
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), (*file)->stream()) != bytes.size()) {
-        return antenna::failure(named + ": the file could not be written");
-    }
-    const auto committed = (*file)->commit();
-    if (!committed) {
-        return antenna::failure(fmt::format("{}: {}", named, committed.error()));
-    }
-    return {};
-}
-
-antenna::Outcome<void> writePictureFile(const std::string& option, const std::string& path,
-                                        plot::PictureFormat format, plot::PictureSize size,
-                                        const plot::Drawing& draw) {
+antenna::Outcome<PendingFile> pendingPictureFile(const std::string& option, const std::string& path,
+                                                 plot::PictureFormat format, plot::PictureSize size,
+                                                 const plot::Drawing& draw) {
     const plot::RenderedPicture picture = plot::renderPicture(format, size, draw);
     if (!picture.error.empty()) {
         return antenna::failure(
             fmt::format(fmt::runtime(antenna::tr("{} \"{}\": the picture could not be drawn: {}")),
                         option, antenna::printable(path), picture.error));
     }
-    return writeWholeFile(option, path, picture.bytes);
+    return pendingFileWith(option, path, picture.bytes);
 }
 
 std::string notAPictureName(const std::string& option, const std::string& path) {

@@ -12,7 +12,8 @@ void addAntennaPictureOption(CLI::App& command, std::string& path) {
     command
         .add_option("--plot", path,
                     antenna::tr("Draw the antenna to scale into FILE.svg, FILE.png or FILE.pdf"))
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(fileNameCheck());
 }
 
 antenna::Outcome<void> checkAntennaPictureName(const std::string& path) {
@@ -22,13 +23,14 @@ antenna::Outcome<void> checkAntennaPictureName(const std::string& path) {
     return {};
 }
 
-antenna::Outcome<void> writeAntennaPicture(const std::string& path, AntennaDrawing&& drawing,
-                                           const antenna::Presentation& shown) {
+antenna::Outcome<PendingFile> pendingAntennaPicture(const std::string& path,
+                                                    AntennaDrawing&& drawing,
+                                                    const antenna::Presentation& shown) {
     const plot::AntennaPicture picture{std::move(drawing.rows), drawing.boomLengthMm, &shown,
                                        std::move(drawing.source)};
-    return writePictureFile("--plot", path, *plot::pictureFormatOf(path),
-                            plot::antennaLayout(picture).size,
-                            [&](cairo_t* cr) { plot::drawAntenna(cr, picture); });
+    return pendingPictureFile("--plot", path, *plot::pictureFormatOf(path),
+                              plot::antennaLayout(picture).size,
+                              [&](cairo_t* cr) { plot::drawAntenna(cr, picture); });
 }
 
 } // namespace kalm::cli

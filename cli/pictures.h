@@ -5,6 +5,7 @@
 #include "antenna/cut_list.h"
 #include "antenna/fields.h"
 #include "antenna/outcome.h"
+#include "cli/output_files.h"
 
 #include <CLI/CLI.hpp>
 
@@ -25,8 +26,9 @@ struct AntennaDrawing {
     std::string source;                // the design file's name, for the title
 };
 
-// The antenna drawn to scale into `path`, written whole or not at all.
-antenna::Outcome<void> writeAntennaPicture(const std::string& path, AntennaDrawing&& drawing,
-                                           const antenna::Presentation& shown);
+// The antenna drawn to scale into the file of `path`, not yet in place (see output_files.h).
+antenna::Outcome<PendingFile> pendingAntennaPicture(const std::string& path,
+                                                    AntennaDrawing&& drawing,
+                                                    const antenna::Presentation& shown);
 
 } // namespace kalm::cli

@@ -4,6 +4,7 @@
 
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
+#include "cli/output_files.h"
 #include "cli/picture_file.h"
 #include "cli/problem.h"
 #include "plot/curve_csv.h"
@@ -14,7 +15,9 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace kalm::cli {
@@ -101,7 +104,8 @@ int writeOut(const PlotArguments& arguments, const std::string& bytes) {
     if (arguments.output.empty() || arguments.output == "-") {
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
             std::fflush(stdout) != 0) {
-            reportOptionProblem(antenna::tr("the output could not be written"));
+            reportOptionProblem(std::string(antenna::tr("the output could not be written: ")) +
+                                std::strerror(errno));
             return exitBadInput;
         }
         return exitComputed;
@@ -147,7 +151,8 @@ CLI::App* addPlotCommand(CLI::App& app, PlotArguments& arguments) {
         ->add_option(
             "-o,--output", arguments.output,
             antenna::tr("The picture: FILE.svg, FILE.png or FILE.pdf (CSV: a file, or stdout)"))
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(fileNameCheck());
     takeChoices(command->add_option("--format", arguments.format,
                                     antenna::tr("A picture, or the sampled points as CSV")),
                 formats, WordCase::Exact)

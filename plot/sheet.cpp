@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <numeric>
 
 namespace kalm::plot {
 namespace sheet {
@@ -24,26 +23,8 @@ std::string Context::length(double mm, int mmDecimals) const {
         return fixedText(mm, mmDecimals);
     }
     const double inches = mm / 25.4;
-    return options.inchFraction > 0 ? inchFractionText(inches, options.inchFraction)
+    return options.inchFraction > 0 ? antenna::inchFractionText(inches, options.inchFraction)
                                     : fixedText(inches, 3);
-}
-
-std::string inchFractionText(double inches, int denominator) {
-    const auto steps = std::llround(std::abs(inches) * denominator);
-    const long long whole = steps / denominator;
-    long long numerator = steps % denominator;
-    long long below = denominator;
-    const long long common = std::gcd(numerator, below);
-    numerator /= common;
-    below /= common;
-    std::string text = inches < 0 && steps != 0 ? "-" : "";
-    if (whole != 0 || numerator == 0) {
-        text += std::to_string(whole);
-    }
-    if (numerator != 0) {
-        text += (whole != 0 ? " " : "") + std::to_string(numerator) + "/" + std::to_string(below);
-    }
-    return text;
 }
 
 Measuring::Measuring()

@@ -38,9 +38,6 @@ struct Context {
     std::string length(double mm, int mmDecimals = 1) const;
 };
 
-// 17.3125 in sixteenths -> "17 5/16"; 0.5 -> "1/2"; 3 -> "3".
-std::string inchFractionText(double inches, int denominator);
-
 // A cairo context for measuring text before the pages are drawn.
 class Measuring {
 public:

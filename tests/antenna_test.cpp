@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -111,7 +112,8 @@ TEST(LoadTest, RowsCarryTheLibrarysCorrectionAndTheNearerEnd) {
     const CutListRow& far = loaded.rows[1];
     EXPECT_EQ(far.element.name, "D");
     EXPECT_EQ(far.element.positionMm, 5460.0F);
-    EXPECT_EQ(far.element.design.endDistanceMm, 40.0F); // from the far end
+    // From the far end to the surface that faces it: 5500 - 5460 - 6.
+    EXPECT_EQ(far.element.design.endDistanceMm, 34.0F);
     EXPECT_EQ(far.element.design.gapMm, 2.0F);
     const auto direct = kalm::correct(far.element.design, kalm::kalmen);
     ASSERT_TRUE(direct);
@@ -218,6 +220,71 @@ TEST(LoadTest, ACellsNumberIsCheckedAfterItsUnit) {
     }
 }
 
+// A design and its mirror image on a 1000 mm boom: each place column gives both elements
+// 30 mm to their nearer end, and so one cut length.
+TEST(LoadTest, APlaceAndItsMirrorImageHaveOneEndDistance) {
+    const char* designs[] = {
+        "name,length,element,position\nA,1000,10,30\nB,1000,10,960\n",
+        "name,length,element,center\nA,1000,10,35\nB,1000,10,965\n",
+        "name,length,element,spacing\nA,1000,10,35\nB,1000,10,930\n",
+        "name,length,diameter,end\nA,1000,10,30\nB,1000,10,30\n",
+    };
+    for (const char* design : designs) {
+        DesignReading reading = bonded144();
+        reading.defaults.boomLengthMm = 1000;
+        const Loaded loaded = loadText(design, reading);
+        ASSERT_TRUE(loaded.problems.empty()) << problemText(loaded.problems.front());
+        ASSERT_EQ(loaded.rows.size(), 2U) << design;
+        for (const CutListRow& row : loaded.rows) {
+            EXPECT_EQ(row.element.design.endDistanceMm, 30.0F) << design << row.element.name;
+        }
+        EXPECT_EQ(loaded.rows[0].cutLengthMm, loaded.rows[1].cutLengthMm) << design;
+        if (loaded.rows[1].element.positionMm) {
+            EXPECT_EQ(*loaded.rows[1].element.positionMm, 960.0F) << design;
+        }
+    }
+}
+
+// A split element's half: half the cut length, less half the gap between the halves.
+TEST(LoadTest, ASplitElementHasItsHalfCutLength) {
+    DesignReading reading = bonded144();
+    reading.defaults.splitNames = {"DE"};
+    const Loaded loaded = loadText("name,length,element,end,split,center_gap\n"
+                                   "REF,1000,6,30,,\n"
+                                   "DE,976,6,300,,\n"
+                                   "D1,936,6,600,yes,10\n",
+                                   reading);
+    ASSERT_TRUE(loaded.problems.empty()) << problemText(loaded.problems.front());
+    ASSERT_EQ(loaded.rows.size(), 3U);
+    EXPECT_FALSE(loaded.rows[0].halfCutLengthMm);
+    ASSERT_TRUE(loaded.rows[1].halfCutLengthMm);
+    EXPECT_FLOAT_EQ(*loaded.rows[1].halfCutLengthMm, loaded.rows[1].cutLengthMm / 2);
+    ASSERT_TRUE(loaded.rows[2].halfCutLengthMm);
+    EXPECT_FLOAT_EQ(*loaded.rows[2].halfCutLengthMm, (loaded.rows[2].cutLengthMm - 10) / 2);
+}
+
+// The text is checked as UTF-8 across the reader's blocks: a character cut by the end of a
+// block is whole in the next, and a bad byte is placed by its line and character column.
+TEST(LoadTest, TextIsUtf8AcrossTheReadersBlocks) {
+    const std::string header = "name,length,element,end\n";
+    // "Ж" (two bytes) where the first block of 64 KiB ends.
+    std::string longName(std::size_t{64} * 1024 - header.size() - 1, 'x');
+    const std::string good = header + longName + "\xD0\x96,1000,4,30\n";
+    const Loaded whole = loadText(good, bonded144());
+    ASSERT_TRUE(whole.problems.empty()) << problemText(whole.problems.front());
+    EXPECT_EQ(whole.rows.at(0).element.name, longName + "\xD0\x96");
+
+    const Loaded bad = loadText(good + "\xEF\xBB\xBF\xD0\x96\xCF,1000,4,30\n", bonded144());
+    ASSERT_EQ(bad.problems.size(), 1U);
+    EXPECT_EQ(problemText(bad.problems[0]),
+              "design.csv:3:3: error: byte 0xCF is not UTF-8 (expected UTF-8 text; for a file "
+              "in another encoding give --encoding NAME, for example --encoding cp1251)");
+    EXPECT_EQ(bad.rows.size(), 1U); // the row before it, as the rows stream
+
+    // A byte-order mark at the start is not part of the first column's name.
+    EXPECT_TRUE(loadText("\xEF\xBB\xBF" + header + "A,1000,4,30\n", bonded144()).problems.empty());
+}
+
 TEST(QuantityText, DecimalCommaOnlyWhereAskedAndOnlyOne) {
     struct Case {
         const char* text;
@@ -251,6 +318,19 @@ TEST(QuantityText, InchesConvertOnceEachWay) {
     EXPECT_EQ(shortestText(1e-5F), "1e-05");
     EXPECT_EQ(shortestText(1e16), "1e+16");
     EXPECT_EQ(printable("a\x1b[2Jb"), "a?[2Jb");
+}
+
+TEST(QuantityText, InchFractions) {
+    const struct {
+        double inches;
+        int denominator;
+        const char* text;
+    } cases[]{{17.3125, 16, "17 5/16"}, {0.5, 16, "1/2"},     {3, 64, "3"},
+              {2.99, 16, "3"},          {0.03, 64, "1/32"},   {0, 32, "0"},
+              {40.656, 32, "40 21/32"}, {-1.25, 16, "-1 1/4"}};
+    for (const auto& test : cases) {
+        EXPECT_EQ(inchFractionText(test.inches, test.denominator), test.text) << test.inches;
+    }
 }
 
 // The three forms of a shown length: the dialogue's pattern, two decimals of the float (ties to
@@ -333,6 +413,102 @@ TEST_F(WriterTest, EachRowOfALongListAsItsRowAlone) {
             << "element " << row.element.name;
     }
     EXPECT_FALSE(std::getline(lines, line));
+}
+
+// What a writer writes for the rows of `design`.
+std::string written(const std::string& design, const DesignReading& reading,
+                    const CutListForm& form, LengthUnit unit = LengthUnit::Millimetre) {
+    const auto edition = editionNamed("kalmen");
+    const Presentation shown{*edition->edition, edition->name, unit,
+                             edition->model.endDistanceCapRatio};
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::tmpfile(), std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), std::fclose);
+    std::fwrite(design.data(), 1, design.size(), in.get());
+    std::rewind(in.get());
+    CutListWriter writer(out.get(), form, shown);
+    const auto problems = readCutList(
+        in.get(), "design.csv", reading, [&writer](const CutListRow& row) { writer.add(row); },
+        [&writer](const DesignLayout& layout) { writer.setLayout(layout); });
+    EXPECT_TRUE(problems.empty()) << problemText(problems.front());
+    EXPECT_TRUE(writer.finish());
+    std::rewind(out.get());
+    std::string text;
+    std::array<char, 4096> buffer{};
+    std::size_t size = 0;
+    while ((size = std::fread(buffer.data(), 1, buffer.size(), out.get())) > 0) {
+        text.append(buffer.data(), size);
+    }
+    return text;
+}
+
+std::size_t widestLine(const std::string& text) {
+    std::size_t widest = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        widest = std::max(
+            widest, static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+            })));
+    }
+    return widest;
+}
+
+// Every table fits 80 columns, however many of its optional columns it has: several ways,
+// split elements, inches with fractions, long names, inputs far outside their intervals.
+TEST(TableTest, FitsEightyColumns) {
+    const std::string many = "name,length,element,position,way,gap,split,center_gap,boom\n"
+                             "REF,41.25,0.25,1,bonded,,no,,0.75\n"
+                             "A radiator with a long name,38.5,0.25,12,near,0.1,yes,0.5,0.75\n"
+                             "D1,37,1.75,30,insulated,,yes,,0.3\n"
+                             "Director number two of the long boom,36.875,0.01,60,near,0.5,no,,9\n";
+    DesignReading inches;
+    inches.unit = LengthUnit::Inch;
+    inches.defaults.frequencyMHz = 144.3F;
+    inches.defaults.boomLengthMm = toMillimetres(216.5F, LengthUnit::Inch);
+    CutListForm form;
+    form.inchFraction = 64;
+    form.boomLengthMm = inches.defaults.boomLengthMm;
+    const std::string table = written(many, inches, form, LengthUnit::Inch);
+    EXPECT_LE(widestLine(table), 80U) << table;
+    std::istringstream lines(table);
+    std::string heading;
+    std::getline(lines, heading);
+    EXPECT_EQ(heading,
+              "kalmen, lengths in inches: 144.3 MHz, several boom diameters, 216.5 in long,");
+    EXPECT_NE(table.find("A radiator with a long name\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("outside its interval: "), std::string::npos) << table;
+    EXPECT_NE(table.find("rod to cut: "), std::string::npos) << table;
+
+    // The example's table: one way, no halves, every column on the line of its element.
+    DesignReading mm = bonded144();
+    mm.defaults.boomLengthMm = 5500;
+    const std::string plain =
+        written("name,length,element,position\nREF,1026,6,30\nDE,976,6,445\n", mm, {});
+    EXPECT_LE(widestLine(plain), 80U) << plain;
+    EXPECT_EQ(plain.substr(0, plain.find('\n')),
+              "kalmen, lengths in mm: 144.3 MHz, boom 20 mm, bonded");
+    EXPECT_NE(plain.find("\nrod to cut: 2016.56 mm of 6 mm\n"), std::string::npos) << plain;
+}
+
+// The halves and fractions as a workshop reads them: 16ths of an inch beside the decimals.
+TEST(TableTest, InchesAsFractionsBesideTheDecimals) {
+    DesignReading inches;
+    inches.unit = LengthUnit::Inch;
+    inches.defaults.frequencyMHz = 144.3F;
+    inches.defaults.boomDiameterMm = toMillimetres(0.75F, LengthUnit::Inch);
+    inches.defaults.way = kalm::Way::Bonded;
+    CutListForm form;
+    form.inchFraction = 16;
+    const std::string table = written("name,length,element,end,split\nDE,38.5,0.25,12,yes\n",
+                                      inches, form, LengthUnit::Inch);
+    std::istringstream lines(table);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    EXPECT_EQ(line, "name  length  lengthening     %     cut             half           end used");
+    std::getline(lines, line);
+    EXPECT_EQ(line,
+              "DE    38.500        0.270  0.70  38.770  38 3/4\"  19.385  19 3/8\"     5.250*");
 }
 
 using AtomicFileTest = ScratchFolder;

@@ -228,12 +228,13 @@ std::vector<kalm::antenna::CutListRow> fourElements() {
         element.name = e.name;
         element.freeSpaceLengthMm = e.length;
         element.positionMm = e.position;
-        element.design = {kalm::Way::Insulated,
-                          144,
-                          e.diameter,
-                          20,
-                          kalm::antenna::endDistanceFromPosition(e.position, 1200),
-                          0};
+        element.design = {
+            kalm::Way::Insulated,
+            144,
+            e.diameter,
+            20,
+            kalm::antenna::placeByPosition(e.position, e.diameter, 1200).endDistanceMm,
+            0};
         const auto row = kalm::antenna::computeRow(element, kalm::kalmen);
         EXPECT_TRUE(row) << e.name;
         rows.push_back(*row);

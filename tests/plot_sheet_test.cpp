@@ -48,11 +48,10 @@ Sheet exampleSheet(std::string_view editionName) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> design(std::fopen(path.c_str(), "rb"),
                                                                  std::fclose);
     EXPECT_TRUE(design != nullptr) << path;
-    EXPECT_TRUE(antenna::readCutList(design.get(), path, reading,
-                                     [&rows](const antenna::CutListRow& row) {
-                                         rows.push_back(row);
-                                     })
-                    .empty());
+    EXPECT_TRUE(
+        antenna::readCutList(design.get(), path, reading, [&rows](const antenna::CutListRow& row) {
+            rows.push_back(row);
+        }).empty());
     const antenna::Presentation shown{*edition->edition, edition->name,
                                       antenna::LengthUnit::Millimetre,
                                       edition->model.endDistanceCapRatio};
@@ -349,18 +348,6 @@ TEST_F(SheetTest, OddSheetsStillRender) {
     ASSERT_FALSE(drilling.fromRear.empty());
     EXPECT_TRUE(std::is_sorted(drilling.fromRear.begin(), drilling.fromRear.end()));
     EXPECT_EQ(drilling.spacings.size(), 11U);
-}
-
-TEST(SheetLengthsTest, InchFractions) {
-    const struct {
-        double inches;
-        int denominator;
-        const char* text;
-    } cases[]{{17.3125, 16, "17 5/16"}, {0.5, 16, "1/2"},   {3, 64, "3"},
-              {2.99, 16, "3"},          {0.03, 64, "1/32"}, {0, 32, "0"}};
-    for (const auto& test : cases) {
-        EXPECT_EQ(sheet::inchFractionText(test.inches, test.denominator), test.text) << test.inches;
-    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The design file reader on any bytes: it reads to the end or stops at a problem, never
-// crashes or hangs; each problem names a place inside the file, in file order; the rows handed on
-// are written in every output form. The first byte picks the options: bit 0 a boom length, bit 1
+// crashes or hangs; each problem names a place inside the file (a line, never 0 but for the
+// closing word on the whole file), in file order; the rows handed on are written in every
+// output form. The first byte picks the options: bit 0 a boom length, bit 1
 // inches, bit 2 the frequency and boom as options or not, bit 3 the edition.
 
 #include "antenna/design_reader.h"
@@ -55,21 +56,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                          json.add(row);
                                                          table.add(row);
                                                      });
-    long lines = 1;
+    long lines = 1; // a line ends with LF, CR LF or CR alone
     for (std::size_t i = 1; i < size; ++i) {
-        lines += data[i] == '\n' ? 1 : 0;
+        lines += data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n'))
+                     ? 1
+                     : 0;
     }
     long previous = 0; // the problems of the rows come in file order
-    for (const auto& problem : problems) {
-        if (problem.line < 0 || problem.line > lines || problem.column < 0 ||
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        const auto& problem = problems[i];
+        // Line 0 is the whole file: the last word only (an empty file, too many errors).
+        const bool placed = problem.line > 0 || i + 1 == problems.size();
+        if (!placed || problem.line < 0 || problem.line > lines || problem.column < 0 ||
             (problem.line > 0 && problem.line < previous) || problemText(problem).empty()) {
             std::abort();
         }
         previous = std::max(previous, problem.line);
     }
-    csv.finish();
-    json.finish();
-    table.finish();
+    (void)csv.finish();
+    (void)json.finish();
+    (void)table.finish();
     std::fclose(in);
     std::fclose(out);
     return 0;

@@ -24,13 +24,59 @@ cmp kalmen.txt "$examples/yagi-144-12el.expected.txt" || { diff kalmen.txt "$exa
 cmp kalmir.txt "$examples/yagi-144-12el.kalmir.expected.txt" || { diff kalmir.txt "$examples/yagi-144-12el.kalmir.expected.txt"; fail "kalmir cut list"; }
 
 # The same design as a spreadsheet of a decimal-comma country writes it: semicolons, "6,0",
-# CR LF, a quoted name; the frequency and the boom as columns instead of options.
+# CR LF, a quoted name, a column of its own; the frequency and the boom as columns instead of
+# options. It comes back the same way: semicolons, decimal commas, the cells as typed and the
+# column of its own last; JSON with points.
 "$kalm" cutlist "$yagi" "${options[@]}" --format csv >points.csv 2>/dev/null
-awk -F, 'NR == 1 { print "Name;Length;Element;Position;Freq;Boom\r"; next }
-         { sub(/\.0$/, "", $2); printf "\"%s\";%s,0;6,0;%s;144,3;20\r\n", $1, $2, $4 }' "$yagi" >commas.csv
+awk -F, 'NR == 1 { print "Name;Length;Diameter;Position;Freq;Boom;Notes\r"; next }
+         { printf "\"%s\";%s,0;6,0;%s;144,3;20;\"row %d; checked\"\r\n", $1, $2, $4, NR }' "$yagi" >commas.csv
 "$kalm" cutlist commas.csv --boom-length 5500 --way bonded --format csv >commas.out 2>/dev/null \
     || fail "decimal commas: status $?"
-cmp commas.out points.csv || { diff commas.out points.csv; fail "decimal commas give another cut list"; }
+"$kalm" cutlist commas.csv --boom-length 5500 --way bonded --format json >commas.json 2>/dev/null \
+    || fail "decimal commas as JSON: status $?"
+"$kalm" cutlist commas.csv --boom-length 5500 --way bonded --format csv --delimiter tab \
+    --decimal point 2>/dev/null | head -n 2 | tail -n 1 >tab.out
+python3 - points.csv commas.out commas.json tab.out <<'PY' || fail "decimal commas give another cut list"
+import csv, json, sys
+points = list(csv.DictReader(open(sys.argv[1])))
+commas = list(csv.DictReader(open(sys.argv[2], newline=""), delimiter=";"))
+assert list(commas[0])[-1] == "Notes", list(commas[0])
+assert len(points) == len(commas) == 12
+for i, (p, c) in enumerate(zip(points, commas)):
+    assert c["Notes"] == "row %d; checked" % (i + 2), c["Notes"]
+    assert c["element_diameter"] == "6,0" and c["frequency_mhz"] == "144,3", c
+    assert c["length"] == p["length"] + ",0", (c["length"], p["length"])
+    for field, value in p.items():
+        if value in ("", "true", "false") or not value[0].isdigit() and value[0] != "-":
+            assert c[field] == value, (field, c[field], value)
+        else:
+            assert float(c[field].replace(",", ".")) == float(value), (field, c[field], value)
+document = json.load(open(sys.argv[3]))
+first = document["elements"][0]
+assert first["element_diameter"] == 6.0 and first["frequency_mhz"] == 144.3, first
+assert first["Notes"] == "row 2; checked" and list(first)[-1] == "Notes", first
+tab = open(sys.argv[4]).read().rstrip("\n").split("\t")
+assert tab[0] == "REF" and "6.0" in tab and tab[-1] == "row 2; checked", tab
+PY
+
+# Code page 1251, as Russian Windows saves a spreadsheet: refused as it is, read with
+# --encoding.
+printf 'name,length,element,end\n\xd0\xe5\xf4,1026,6,30\n' >cp1251.csv
+"$kalm" cutlist cp1251.csv --freq 144.3 --boom 20 --way bonded >/dev/null 2>err.txt
+[ $? -eq 2 ] && grep -qx 'cp1251.csv:2:1: error: byte 0xD0 is not UTF-8 (expected UTF-8 text; for a file in another encoding give --encoding NAME, for example --encoding cp1251)' err.txt \
+    || fail "a code page 1251 file without --encoding: $(cat err.txt)"
+"$kalm" cutlist cp1251.csv --freq 144.3 --boom 20 --way bonded --encoding cp1251 --format csv 2>/dev/null \
+    | grep -q '^Реф,bonded,144.3,1026,6,20,,30,' || fail "a code page 1251 file with --encoding"
+
+# Halves: --split names the split elements.
+"$kalm" cutlist "$yagi" "${options[@]}" --split DE,D1 --format csv 2>/dev/null >split.csv
+python3 - split.csv <<'PY' || fail "--split"
+import csv, sys
+rows = {row["name"]: row for row in csv.DictReader(open(sys.argv[1]))}
+assert rows["DE"]["split"] == "true" and rows["REF"]["split"] == "false"
+assert abs(float(rows["DE"]["half_cut_length"]) * 2 - float(rows["DE"]["cut_length"])) < 1e-3, rows["DE"]
+assert rows["REF"]["half_cut_length"] == "" and rows["D1"]["half_cut_length_text"] == "471.80"
+PY
 
 # Inches: the design converted to inches gives the same cut list, converted once at the edges.
 awk -F, 'NR == 1 { print; next } { printf "%s,%.6f,%.6f,%.6f\n", $1, $2 / 25.4, $3 / 25.4, $4 / 25.4 }' \
@@ -49,8 +95,14 @@ for a, b in zip(mm, inch):
     assert a["lengthening_percent_text"] == b["lengthening_percent_text"], a["name"]
     assert len(b["cut_length_text"].split(".")[1]) == 3, b["cut_length_text"]
 PY
-head -n 1 <("$kalm" cutlist inches.csv --freq 144.3 --boom 0.787402 --way bonded --units in) \
-    | grep -q "length in  lengthening in" || fail "the inch table's heading"
+head -n 1 <("$kalm" cutlist inches.csv --freq 144.3 --boom 0.787402 --boom-length 216.535433 \
+    --way bonded --units in) \
+    | grep -qx "kalmen, lengths in inches: 144.3 MHz, boom 0.787 in, 216.535 in long, bonded" \
+    || fail "the inch table's heading"
+# And as a rule reads them, beside the decimals.
+"$kalm" cutlist inches.csv --freq 144.3 --boom 0.787402 --boom-length 216.535433 --way bonded \
+    --units in --fraction 32 | grep -q '^REF .* 40 21/32"  ' || fail "--fraction 32"
+
 
 # From stdin, named so in messages.
 "$kalm" cutlist - "${options[@]}" <"$yagi" | cmp - "$examples/yagi-144-12el.expected.txt" \
