@@ -86,7 +86,8 @@ kalm::Result<CutListRow> computeRow(const ElementDesign& element, const kalm::Pa
     if (!correction) {
         return correction.error();
     }
-    CutListRow row{element, *intervals, *correction, 0, std::nullopt, outsideOf(*intervals)};
+    CutListRow row{element,     *intervals, *correction, 0, std::nullopt, outsideOf(*intervals),
+                   std::nullopt};
     // The sum in extended precision, stored once, as every named quantity is.
     const long double cut = static_cast<long double>(element.freeSpaceLengthMm) +
                             static_cast<long double>(correction->lengtheningMm);
@@ -94,6 +95,11 @@ kalm::Result<CutListRow> computeRow(const ElementDesign& element, const kalm::Pa
     if (element.split) {
         row.halfCutLengthMm =
             static_cast<float>((cut - static_cast<long double>(element.centerGapMm)) / 2);
+    }
+    if (!element.sections.empty()) {
+        row.tipCutLengthMm =
+            static_cast<float>(static_cast<long double>(element.sections.back().lengthMm) +
+                               static_cast<long double>(correction->lengtheningMm) / 2);
     }
     return row;
 }

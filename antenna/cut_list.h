@@ -24,6 +24,12 @@ DimensionNames namesOf(Dimension dimension);
 std::string_view wordOf(kalm::Way way);
 std::optional<kalm::Way> wayFromWord(std::string_view word); // case-insensitive
 
+// One section of a tapered half element, from the boom outwards.
+struct ElementSection {
+    float lengthMm = 0;
+    float diameterMm = 0;
+};
+
 // The numbers of an element as their cells were typed, so that the machine forms give them
 // back as they came ("12.126", not 12.125999); empty: not typed (an option's, or computed).
 struct TypedNumbers {
@@ -46,7 +52,8 @@ struct ElementDesign {
     bool split = false;              // cut as two halves, a gap between them at the centre
     float centerGapMm = 0;           // that gap, when split
     TypedNumbers typed;
-    std::vector<std::string> otherCells; // the design's columns kalm does not read, in order
+    std::vector<std::string> otherCells;  // the design's columns kalm does not read, in order
+    std::vector<ElementSection> sections; // a tapered element's half, from the boom outwards
 };
 
 // One element of the cut list: its design, the intervals and the correction.
@@ -57,6 +64,8 @@ struct CutListRow {
     float cutLengthMm = 0;                // free-space length plus lengthening, stored as a float
     std::optional<float> halfCutLengthMm; // a split element's half: (cut - centre gap) / 2
     std::vector<Dimension> outside;       // the inputs outside their intervals, in this order
+    // A tapered element's tip section as cut: the lengthening goes half onto each tip.
+    std::optional<float> tipCutLengthMm;
 };
 
 // The element's intervals and correction; an Error for an input the model refuses or an

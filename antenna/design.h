@@ -14,12 +14,6 @@ namespace kalm::antenna {
 // The most elements a design file may hold.
 inline constexpr std::size_t maxImportedElements = 10000;
 
-// One section of a half element, from the boom outwards.
-struct ElementSection {
-    float lengthMm = 0;
-    float diameterMm = 0;
-};
-
 struct ImportedElement {
     std::string name;
     float lengthMm = 0;   // free-space length, tip to tip

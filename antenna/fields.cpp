@@ -88,7 +88,7 @@ bool near(const CutListRow& row) {
     return row.element.design.way == kalm::Way::Near;
 }
 
-const std::array<FieldColumn, 38> columns{{
+const std::array<FieldColumn, 40> columns{{
     {"name", true, [](const CutListRow& r, const Presentation&) { return text(r.element.name); }},
     {"way", false,
      [](const CutListRow& r, const Presentation&) { return text(wordOf(r.element.design.way)); }},
@@ -241,6 +241,18 @@ const std::array<FieldColumn, 38> columns{{
          list.items = r.outside;
          return list;
      }},
+    {"sections", true,
+     [](const CutListRow& r, const Presentation& s) {
+         FieldValue sections;
+         if (!r.element.sections.empty()) {
+             sections.kind = Kind::Sections;
+             sections.sections = r.element.sections;
+             sections.unit = s.unit;
+         }
+         return sections;
+     }},
+    {"tip_cut_length", true,
+     [](const CutListRow& r, const Presentation& s) { return bound(r.tipCutLengthMm, s); }},
 }};
 
 } // namespace

@@ -35,14 +35,16 @@ enum class ShownForm {
 // A field's value. The texts it views belong to the row it was taken from, or are fixed
 // words; it is read before the row changes.
 struct FieldValue {
-    enum class Kind { Absent, Float, Double, Text, Shown, Boolean, List };
+    enum class Kind { Absent, Float, Double, Text, Shown, Boolean, List, Sections };
     Kind kind = Kind::Absent;
-    double number = 0;                   // Float (exactly a float), Double, Shown's value
-    std::string_view typed;              // a Float as its cell was typed; empty: not typed
-    std::string_view text;               // a Text; a Shown's pattern
-    ShownForm form = ShownForm::Pattern; // a Shown
-    bool truth = false;                  // a Boolean
-    std::span<const Dimension> items;    // a List's items, by their field names
+    double number = 0;                        // Float (exactly a float), Double, Shown's value
+    std::string_view typed;                   // a Float as its cell was typed; empty: not typed
+    std::string_view text;                    // a Text; a Shown's pattern
+    ShownForm form = ShownForm::Pattern;      // a Shown
+    bool truth = false;                       // a Boolean
+    std::span<const Dimension> items;         // a List's items, by their field names
+    std::span<const ElementSection> sections; // Sections, in mm
+    LengthUnit unit = LengthUnit::Millimetre; // Sections' lengths as written
 };
 
 // What the writers append to: {fmt}'s growing buffer, whose first 500 characters are inline.

@@ -79,6 +79,23 @@ void appendList(TextBuffer& out, const FieldValue& value) {
     }
 }
 
+FieldValue sectionLength(const ElementSection& section, LengthUnit unit) {
+    FieldValue length;
+    length.kind = Kind::Float;
+    length.number = fromMillimetres(section.lengthMm, unit);
+    return length;
+}
+
+// 300|210|150: a half element's section lengths from the boom outwards.
+void appendSections(TextBuffer& out, const FieldValue& value) {
+    for (std::size_t i = 0; i < value.sections.size(); ++i) {
+        if (i > 0) {
+            out.push_back('|');
+        }
+        appendNumber(out, sectionLength(value.sections[i], value.unit));
+    }
+}
+
 void appendCsvField(TextBuffer& out, const FieldValue& value, const CsvStyle& style) {
     const std::size_t from = out.size();
     switch (value.kind) {
@@ -105,6 +122,10 @@ void appendCsvField(TextBuffer& out, const FieldValue& value, const CsvStyle& st
         break;
     case Kind::List:
         appendList(out, value);
+        break;
+    case Kind::Sections:
+        appendSections(out, value);
+        styleNumber(out, from, style);
         break;
     }
 }
@@ -185,6 +206,15 @@ Json jsonValue(const FieldValue& value) {
             list.push_back(namesOf(item).field);
         }
         return list;
+    }
+    case Kind::Sections: {
+        Json sections = Json::array();
+        for (const ElementSection& section : value.sections) {
+            FieldValue diameter = sectionLength({section.diameterMm, 0}, value.unit);
+            sections.push_back({{"length", jsonOf(sectionLength(section, value.unit))},
+                                {"diameter", jsonOf(diameter)}});
+        }
+        return sections;
     }
     }
     return nullptr;
@@ -363,6 +393,39 @@ std::string outsideText(const CutListRow& row) {
         outside += tr(namesOf(dimension).words);
     }
     return outside.empty() ? "-" : outside;
+}
+
+// The tapered elements' sections, each half from the boom outwards, the tip as cut:
+// "DE  400.00 x 6.00, 300.00 x 5.00, tip 300.00 x 4.00 cut 303.05" under one heading line.
+std::string sectionsText(const std::vector<CutListRow>& rows, const Presentation& shown) {
+    std::size_t nameWidth = 0;
+    for (const CutListRow& row : rows) {
+        nameWidth = std::max(nameWidth, textColumns(printable(row.element.name)));
+    }
+    std::string text;
+    for (const CutListRow& row : rows) {
+        const auto& sections = row.element.sections;
+        if (sections.empty() || !row.tipCutLengthMm) {
+            continue;
+        }
+        const std::string name = printable(row.element.name);
+        std::string line = name + std::string(nameWidth - textColumns(name) + 1, ' ');
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            line += fmt::format("{} {}{} x {}", i == 0 ? "" : ",",
+                                i + 1 == sections.size() ? tr("tip ") : "",
+                                shownLength({}, sections[i].lengthMm, shown),
+                                shownLength({}, sections[i].diameterMm, shown));
+        }
+        text += line + fmt::format(fmt::runtime(tr(" cut {}\n")),
+                                   shownLength({}, *row.tipCutLengthMm, shown));
+    }
+    if (text.empty()) {
+        return text;
+    }
+    return fmt::format(fmt::runtime(tr("sections of each half from the boom, length x diameter "
+                                       "{}, the tip as cut:\n")),
+                       tr(symbolOf(shown.unit))) +
+           text;
 }
 
 template <class T>
@@ -630,7 +693,7 @@ std::string tableText(const std::vector<CutListRow>& rows, const Presentation& s
                                             "use {} boom diameters\n")),
                             shown.endDistanceCapRatio, shown.endDistanceCapRatio);
     }
-    return text + rodLine(rows, shown);
+    return text + sectionsText(rows, shown) + rodLine(rows, shown);
 }
 
 } // namespace

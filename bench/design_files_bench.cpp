@@ -1,11 +1,13 @@
 // Reading a design file of a modelling program against reading the same design as CSV: a
 // 1,000-element Yagi as a NEC deck, a .maa file and a .yag file, each read from memory and
 // placed on the boom, beside the CSV design read by the design reader (which also computes
-// each row, on its threads: CPU is the whole process's). Time per element is the figure:
-// items/s in the output.
+// each row). The *Rows cases take each format the whole way the cut list does, to computed
+// rows, through the one function for any design. Time per element is the figure: items/s in
+// the output.
 
 #include "antenna/design_files.h"
 #include "antenna/design_reader.h"
+#include "antenna/design_rows.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -114,10 +116,50 @@ void csvDesignRead(benchmark::State& state) {
     }
 }
 
+// Any format through readDesignRows, read from memory as the command reads its file.
+void designRows(benchmark::State& state, std::string text, DesignFormat format) {
+    DesignReading reading;
+    reading.defaults.frequencyMHz = 144.3F;
+    reading.defaults.boomDiameterMm = 20.0F;
+    reading.defaults.way = kalm::Way::Insulated;
+    const DesignSource source{format, format == DesignFormat::Csv
+                                          ? std::nullopt
+                                          : std::optional<Overhang>(Overhang{100, 100})};
+    long count = 0;
+    for (auto _ : state) {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(
+            fmemopen(text.data(), text.size(), "rb"), std::fclose);
+        const auto rows = readDesignRows(in.get(), "design", source, reading,
+                                         [&count](const CutListRow&) { ++count; });
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * elements);
+    if (count != state.iterations() * elements) {
+        state.SkipWithError("the design did not read whole");
+    }
+}
+
+void csvDesignRows(benchmark::State& state) {
+    designRows(state, csvDesign(), DesignFormat::Csv);
+}
+void necDeckRows(benchmark::State& state) {
+    designRows(state, necDeck(), DesignFormat::Nec);
+}
+void maaFileRows(benchmark::State& state) {
+    designRows(state, maaFile(), DesignFormat::Maa);
+}
+void yagFileRows(benchmark::State& state) {
+    designRows(state, yagFile(), DesignFormat::Yag);
+}
+
 BENCHMARK(csvDesignRead)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(necDeckRead)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(maaFileRead)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(yagFileRead)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(csvDesignRows)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(necDeckRows)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(maaFileRows)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(yagFileRows)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 } // namespace
 } // namespace kalm::antenna

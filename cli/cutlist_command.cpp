@@ -1,7 +1,7 @@
 #include "cli/cutlist_command.h"
 
 #include "antenna/atomic_file.h"
-#include "antenna/design_reader.h"
+#include "antenna/design_rows.h"
 #include "antenna/text_encoding.h"
 #include "antenna/translation.h"
 #include "cli/kalm_cli.h"
@@ -29,6 +29,15 @@ constexpr std::array<Choice<antenna::OutputFormat>, 3> formats{{
     {"csv", antenna::OutputFormat::Csv},
     {"json", antenna::OutputFormat::Json},
 }};
+
+constexpr std::array<Choice<antenna::DesignFormat>, 4> designFormats{{
+    {"csv", antenna::DesignFormat::Csv},
+    {"nec", antenna::DesignFormat::Nec},
+    {"maa", antenna::DesignFormat::Maa},
+    {"yag", antenna::DesignFormat::Yag},
+}};
+
+constexpr NumberOption overhangOption{"--overhang", antenna::trNoop("overhang"), true, false};
 
 enum class Delimiter { Comma, Semicolon, Tab };
 
@@ -69,8 +78,41 @@ Stop refused(const Problems& problems) {
     return stop;
 }
 
+antenna::DesignFormat formatOf(const CutListArguments& arguments) {
+    if (arguments.from) {
+        return *arguments.from;
+    }
+    return antenna::formatFromExtension(arguments.design).value_or(antenna::DesignFormat::Csv);
+}
+
+// "R[,F]": one value is both overhangs.
+antenna::Outcome<std::optional<antenna::Overhang>> overhangOf(const std::string& text,
+                                                              antenna::LengthUnit unit) {
+    if (text.empty()) {
+        return std::optional<antenna::Overhang>{};
+    }
+    const auto comma = text.find(',');
+    const auto rear = numberOption(overhangOption, text.substr(0, comma), unit);
+    if (!rear) {
+        return antenna::failure(rear.error());
+    }
+    if (comma == std::string::npos) {
+        return std::optional<antenna::Overhang>{antenna::Overhang{*rear, *rear}};
+    }
+    const auto front = numberOption(overhangOption, text.substr(comma + 1), unit);
+    if (!front) {
+        return antenna::failure(front.error());
+    }
+    return std::optional<antenna::Overhang>{antenna::Overhang{*rear, *front}};
+}
+
+struct CutListOptions {
+    antenna::DesignReading reading;
+    antenna::DesignSource source;
+};
+
 // What the options say for every row, checked before the design is opened.
-antenna::Outcome<antenna::DesignReading, Stop> readOptions(const CutListArguments& arguments) {
+antenna::Outcome<CutListOptions, Stop> readOptions(const CutListArguments& arguments) {
     const DesignOptions& options = arguments.defaults;
     const antenna::LengthUnit unit = options.units;
     antenna::DesignReading reading;
@@ -94,6 +136,13 @@ antenna::Outcome<antenna::DesignReading, Stop> readOptions(const CutListArgument
                             "has a gap (expected no --gap)")),
                         antenna::wordOf(*options.way)));
     }
+    const antenna::DesignSource source{formatOf(arguments),
+                                       problems.take(overhangOf(arguments.overhang, unit))};
+    if (source.format == antenna::DesignFormat::Csv && !arguments.overhang.empty()) {
+        problems.add(
+            antenna::tr("--overhang is for a modelling program's design (--from nec, maa or yag on "
+                        "stdin; a CSV design gives positions or end distances, or --boom-length)"));
+    }
     if (arguments.fraction > 0 && unit != antenna::LengthUnit::Inch) {
         problems.add(fmt::format(
             fmt::runtime(antenna::tr("--fraction {} is refused with --units mm: fractions are of "
@@ -114,7 +163,7 @@ antenna::Outcome<antenna::DesignReading, Stop> readOptions(const CutListArgument
             return antenna::failure(refused(named.error()));
         }
     }
-    return reading;
+    return CutListOptions{reading, source};
 }
 
 struct DesignFile {
@@ -208,12 +257,15 @@ int statusOf(const std::vector<antenna::InputProblem>& problems) {
 struct Written {
     antenna::CutListSummary summary;
     std::vector<antenna::CutListRow> rows; // kept only for a picture
+    std::optional<float> boomLengthMm;
 };
 
 // Every row read, computed and written as it comes; the input's problems stop it.
-antenna::Outcome<Written, Stop>
-writeCutList(DesignFile& design, const antenna::DesignReading& reading, Destination& destination,
-             const CutListArguments& arguments, const antenna::Presentation& shown) {
+antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const CutListOptions& options,
+                                             Destination& destination,
+                                             const CutListArguments& arguments,
+                                             const antenna::Presentation& shown) {
+    const antenna::DesignReading& reading = options.reading;
     antenna::CutListForm form;
     form.format = arguments.format;
     form.delimiter = arguments.delimiter;
@@ -227,10 +279,10 @@ writeCutList(DesignFile& design, const antenna::DesignReading& reading, Destinat
     });
     Written written;
     const bool keepRows = !arguments.plot.empty();
-    std::vector<antenna::InputProblem> problems;
+    antenna::DesignRows read;
     try {
-        problems = antenna::readCutList(
-            design.file.get(), design.name, reading,
+        read = antenna::readDesignRows(
+            design.file.get(), design.name, options.source, options.reading,
             [&](const antenna::CutListRow& row) {
                 writer.add(row);
                 if (keepRows) {
@@ -241,6 +293,10 @@ writeCutList(DesignFile& design, const antenna::DesignReading& reading, Destinat
     } catch (const std::bad_alloc&) {
         return antenna::failure(refused(antenna::tr("out of memory reading ") + design.name));
     }
+    for (const std::string& note : read.notes) {
+        std::fprintf(stderr, "%s: note: %s\n", design.name.c_str(), note.c_str());
+    }
+    const auto& problems = read.problems;
     if (!problems.empty()) {
         Stop stop{{}, statusOf(problems)};
         for (const antenna::InputProblem& problem : problems) {
@@ -253,6 +309,7 @@ writeCutList(DesignFile& design, const antenna::DesignReading& reading, Destinat
             refused(antenna::tr("the cut list could not be written: ") + finished.error()));
     }
     written.summary = writer.summary();
+    written.boomLengthMm = read.boomLengthMm;
     return written;
 }
 
@@ -289,16 +346,14 @@ antenna::Outcome<void, Stop> deliver(Destination& destination, const std::string
 }
 
 // The antenna drawn into the file of --plot, not yet in place; none without --plot.
-antenna::Outcome<PendingFile, Stop> draw(const std::string& path,
-                                         std::vector<antenna::CutListRow> rows,
-                                         const antenna::DesignReading& reading,
+antenna::Outcome<PendingFile, Stop> draw(const std::string& path, Written& written,
                                          const std::string& source,
                                          const antenna::Presentation& shown) {
     if (path.empty()) {
         return PendingFile();
     }
-    auto drawn = pendingAntennaPicture(
-        path, {std::move(rows), reading.defaults.boomLengthMm, source}, shown);
+    auto drawn =
+        pendingAntennaPicture(path, {std::move(written.rows), written.boomLengthMm, source}, shown);
     if (!drawn) {
         return antenna::failure(refused(drawn.error()));
     }
@@ -322,7 +377,7 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
         return antenna::failure(destination.error());
     }
     const antenna::EditionChoice edition = editionOf(arguments.defaults.edition);
-    const antenna::Presentation shown{*edition.edition, edition.name, reading->unit,
+    const antenna::Presentation shown{*edition.edition, edition.name, reading->reading.unit,
                                       edition.model.endDistanceCapRatio};
     auto written = writeCutList(*design, *reading, *destination, arguments, shown);
     if (!written) {
@@ -330,7 +385,7 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
     }
     // The picture is drawn before the cut list is put in place, and put in place after it:
     // when either cannot be written, the picture is not.
-    auto picture = draw(arguments.plot, std::move(written->rows), *reading, design->name, shown);
+    auto picture = draw(arguments.plot, *written, design->name, shown);
     if (!picture) {
         return antenna::failure(picture.error());
     }
@@ -349,10 +404,23 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
 
 CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
     CLI::App* command = app.add_subcommand(
-        "cutlist", antenna::tr("The cut list of a whole antenna from its design file (CSV)"));
-    command->add_option("design", arguments.design, antenna::tr("The design file; - reads stdin"))
+        "cutlist", antenna::tr("The cut list of a whole antenna from its design file (CSV, NEC "
+                               "deck, .maa or .yag)"));
+    command
+        ->add_option("design", arguments.design,
+                     antenna::tr("The design file, its format by its extension; - reads stdin"))
         ->required()
-        ->type_name("DESIGN.csv");
+        ->type_name("DESIGN");
+    takeChoices(command->add_option_function<antenna::DesignFormat>(
+                    "--from",
+                    [&arguments](const antenna::DesignFormat& format) { arguments.from = format; },
+                    antenna::tr("The design's format, whatever its name (needed for - but CSV)")),
+                designFormats, WordCase::Ignored);
+    command
+        ->add_option("--overhang", arguments.overhang,
+                     antenna::tr("A modelling program's design: how far the boom reaches beyond "
+                                 "the rear and the front element's axis (one value: both)"))
+        ->type_name("R[,F]");
     command
         ->add_option("-o,--output", arguments.output,
                      antenna::tr("Write the cut list to this file, whole or not at all"))

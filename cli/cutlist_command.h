@@ -1,6 +1,7 @@
 #pragma once
 // kalm cutlist: the cut list of a whole antenna from its design file.
 
+#include "antenna/design_files.h"
 #include "antenna/writers.h"
 #include "cli/design_options.h"
 
@@ -23,6 +24,8 @@ struct CutListArguments {
     std::optional<bool> decimalComma; // the CSV form's; absent: the design's
     std::vector<std::string> split;   // the elements cut as two halves
     int fraction = 0;                 // inches in the table as 16ths, 32nds or 64ths
+    std::optional<antenna::DesignFormat> from; // else by the design's extension, else CSV
+    std::string overhang; // "R[,F]": the boom beyond the rear and front elements' axes
 };
 
 CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments);

@@ -58,7 +58,10 @@ actual=$(cd "$root" && find . -type f | sort)
 doc_files=(README.md README.ru.md changelog.Debian.gz copyright bench/README.md
     docs/DEVELOPING.md docs/antenna-yagi-144.png docs/curves-boom.png docs/mounting.svg
     docs/web-kalmen.png docs/web-kalmir.png examples/README.md examples/yagi-144-12el.csv
-    examples/yagi-144-12el.expected.txt examples/yagi-144-12el.kalmir.expected.txt)
+    examples/yagi-144-12el.expected.txt examples/yagi-144-12el.kalmir.expected.txt
+    examples/yagi-144-5el.expected.txt examples/yagi-144-5el.nec
+    examples/yagi-432-4el.expected.txt examples/yagi-432-4el.maa
+    examples/yagi-50-3el.expected.txt examples/yagi-50-3el.yag)
 expected=$( (printf '%s\n' ./usr/bin/kalm ./usr/bin/kalmen ./usr/bin/kalmir \
     ./usr/share/man/man1/kalm.1.gz ./usr/share/man/man1/kalmen.1.gz ./usr/share/man/man1/kalmir.1.gz \
     ./usr/share/man/ru/man1/kalmir.1.gz ./usr/share/man/ru/man1/kalm.1.gz \

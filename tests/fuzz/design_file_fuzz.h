@@ -1,9 +1,14 @@
 #pragma once
 // What the three design-file fuzz targets check of a reader on any bytes: it returns a design
 // or one problem inside the file, never crashes or hangs, and a design it returns is whole and
-// can be placed on the boom.
+// can be placed on the boom; read the whole way to cut-list rows, every element is a row or
+// there are problems and no row.
 
 #include "antenna/design_files.h"
+#include "antenna/design_rows.h"
+
+#include <cmath>
+#include <memory>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +20,30 @@ namespace kalm::fuzz {
 [[noreturn]] inline void designBroken(const char* what) {
     std::fprintf(stderr, "fuzz invariant broken: %s\n", what);
     std::abort();
+}
+
+inline void checkDesignRows(antenna::DesignFormat format, std::string text, std::size_t elements) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(
+        fmemopen(text.data(), text.size(), "rb"), std::fclose);
+    if (!in) {
+        return;
+    }
+    antenna::DesignReading reading;
+    reading.defaults.boomDiameterMm = 20.0F;
+    reading.defaults.way = kalm::Way::Bonded;
+    std::size_t rows = 0;
+    const auto read = antenna::readDesignRows(
+        in.get(), "fuzz", {format, antenna::Overhang{50, 50}}, reading,
+        [&rows](const antenna::CutListRow& row) {
+            ++rows;
+            if (!std::isfinite(row.cutLengthMm) ||
+                row.tipCutLengthMm.has_value() == row.element.sections.empty()) {
+                designBroken("a row without a finite cut length, or a tip without sections");
+            }
+        });
+    if (read.problems.empty() ? rows != elements : rows != 0) {
+        designBroken("rows handed on beside problems, or elements without their row");
+    }
 }
 
 inline void checkDesignReader(antenna::DesignFormat format, const std::uint8_t* data,
@@ -49,6 +78,7 @@ inline void checkDesignReader(antenna::DesignFormat format, const std::uint8_t* 
     if (placed && placed->elements.size() != design->elements.size()) {
         designBroken("the placed design lost elements");
     }
+    checkDesignRows(format, text, design->elements.size());
 }
 
 } // namespace kalm::fuzz
