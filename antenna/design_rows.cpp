@@ -108,6 +108,10 @@ DesignRows importedRows(std::FILE* in, const std::string& fileName, const Design
         return rows;
     }
     rows.notes = design->notes;
+    if (design->frequencyDefaulted && !defaults.frequencyMHz) {
+        rows.notes.push_back(fmt::format("the deck has no FR card: its frequency is NEC's {} MHz",
+                                         shortestText(design->frequencyMHz)));
+    }
     const auto placed = placeOnBoom(*design, source.overhang, defaults.boomDiameterMm, fileName);
     if (!placed) {
         rows.problems.push_back(placed.error());

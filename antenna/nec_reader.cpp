@@ -641,7 +641,6 @@ Outcome<ImportedDesign, InputProblem> NecReader::read(std::string_view text) {
     if (!haveFrequency_) {
         design->frequencyMHz = static_cast<float>(defaultFrequencyMHz);
         design->frequencyDefaulted = true;
-        design->notes.emplace_back("the deck has no FR card: its frequency is NEC's 299.8 MHz");
     }
     design->notes.insert(design->notes.begin(), design_.notes.begin(), design_.notes.end());
     return design;

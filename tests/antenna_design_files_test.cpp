@@ -164,7 +164,6 @@ TEST(NecDeck, HalfModelCompletedByReflectionWithDefaultFrequency) {
     expectElements(design, threeElements);
     EXPECT_FLOAT_EQ(design.frequencyMHz, 299.8F);
     EXPECT_TRUE(design.frequencyDefaulted);
-    EXPECT_TRUE(hasNote(design, "no FR card"));
     EXPECT_FALSE(design.boom);
     const auto placed = placeOnBoom(design, std::nullopt, std::nullopt, "design");
     ASSERT_FALSE(placed);

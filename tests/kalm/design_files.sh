@@ -148,6 +148,9 @@ grep -v '^FR' "$nec" >no_fr.nec
 "$kalm" cutlist no_fr.nec --way bonded --format csv >no_fr.csv 2>err.txt || fail "no FR card: status $?"
 grep -q "^no_fr.nec: note: .*299.8 MHz" err.txt || fail "no FR card: no note: $(cat err.txt)"
 [ "$(field no_fr.csv frequency_mhz)" = "299.8 299.8 299.8 299.8 299.8" ] || fail "no FR card: $(field no_fr.csv frequency_mhz)"
+# --freq stands in for the missing card: no note of a default then.
+"$kalm" cutlist no_fr.nec --way bonded --freq 144.3 --format csv >/dev/null 2>err.txt || fail "no FR card, --freq: status $?"
+! grep -q "299.8" err.txt || fail "no FR card, --freq: the default is still noted: $(cat err.txt)"
 
 # The picture of --plot takes a design file too, the boom as long as the file places it.
 if "$kalm" cutlist --help | grep -q -- --plot; then
