@@ -109,8 +109,9 @@ DesignRows importedRows(std::FILE* in, const std::string& fileName, const Design
     }
     rows.notes = design->notes;
     if (design->frequencyDefaulted && !defaults.frequencyMHz) {
-        rows.notes.push_back(fmt::format("the deck has no FR card: its frequency is NEC's {} MHz",
-                                         shortestText(design->frequencyMHz)));
+        rows.notes.push_back(
+            fmt::format(fmt::runtime(tr("the deck has no FR card: its frequency is NEC's {} MHz")),
+                        shortestText(design->frequencyMHz)));
     }
     const auto placed = placeOnBoom(*design, source.overhang, defaults.boomDiameterMm, fileName);
     if (!placed) {
