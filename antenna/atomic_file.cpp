@@ -1,4 +1,5 @@
 #include "antenna/atomic_file.h"
+#include "antenna/translation.h"
 
 #include <array>
 #include <atomic>
@@ -189,12 +190,12 @@ Outcome<FilePointer> openScratchFile() {
     name.push_back('\0');
     const int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
     if (descriptor < 0) {
-        return systemError(("cannot make a scratch file in " + folder).c_str());
+        return systemError((tr("cannot make a scratch file in ") + folder).c_str());
     }
     ::unlink(name.data());
     FilePointer file(::fdopen(descriptor, "w+b"), std::fclose);
     if (!file) {
-        auto problem = systemError("cannot open the scratch file");
+        auto problem = systemError(tr("cannot open the scratch file"));
         ::close(descriptor);
         return problem;
     }
@@ -204,14 +205,14 @@ Outcome<FilePointer> openScratchFile() {
 Outcome<std::unique_ptr<AtomicOutputFile>> AtomicOutputFile::create(const std::string& path) {
     const auto resolved = resolve(path);
     if (!resolved) {
-        return systemError("cannot follow its links", resolved.error());
+        return systemError(tr("cannot follow its links"), resolved.error());
     }
     const auto status = statusOf(*resolved);
     if (std::holds_alternative<int>(*resolved)) {
         const int descriptor = std::get<int>(*resolved);
         const int flags = ::fcntl(descriptor, F_GETFL);
         if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
-            return systemError("cannot write through its descriptor", EBADF);
+            return systemError(tr("cannot write through its descriptor"), EBADF);
         }
         auto scratch = openScratchFile();
         if (!scratch) {
@@ -224,7 +225,7 @@ Outcome<std::unique_ptr<AtomicOutputFile>> AtomicOutputFile::create(const std::s
     }
     const std::string& named = std::get<std::string>(*resolved);
     if (status && S_ISDIR(status->st_mode)) {
-        return systemError("cannot write it", EISDIR);
+        return systemError(tr("cannot write it"), EISDIR);
     }
     if (status && !S_ISREG(status->st_mode)) {
         auto scratch = openScratchFile();
@@ -248,12 +249,12 @@ Outcome<std::unique_ptr<AtomicOutputFile>> AtomicOutputFile::createBeside(const 
     const SignalsHeld held;
     const int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
     if (descriptor < 0) {
-        return systemError("cannot create a temporary file beside it");
+        return systemError(tr("cannot create a temporary file beside it"));
     }
     FilePointer stream(::fdopen(descriptor, "wb"), std::fclose);
     if (!stream || ::fchmod(descriptor, outputMode(path)) != 0) {
-        auto problem = systemError(stream ? "cannot set the mode of the temporary file"
-                                          : "cannot open the temporary file");
+        auto problem = systemError(stream ? tr("cannot set the mode of the temporary file")
+                                          : tr("cannot open the temporary file"));
         if (!stream) {
             ::close(descriptor);
         }
@@ -306,13 +307,13 @@ Outcome<void> AtomicOutputFile::commit() {
     // A FIFO blocks here until it has a reader, once the data are known to be whole.
     const int device = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (device < 0) {
-        auto problem = systemError("cannot open it for writing");
+        auto problem = systemError(tr("cannot open it for writing"));
         discard();
         return problem;
     }
     auto copied = copyTo(device);
     if (::close(device) != 0 && copied) {
-        copied = systemError("cannot write the file");
+        copied = systemError(tr("cannot write the file"));
     }
     discard();
     return copied;
@@ -325,13 +326,13 @@ Outcome<void> AtomicOutputFile::replace() {
         std::fclose(stream);
         ::unlink(temporaryPath_.c_str());
         unmarkPending(temporaryPath_.c_str());
-        return systemError("cannot write the file", error);
+        return systemError(tr("cannot write the file"), error);
     }
     if (std::fclose(stream) != 0) {
         const int error = errno;
         ::unlink(temporaryPath_.c_str());
         unmarkPending(temporaryPath_.c_str());
-        return systemError("cannot write the file", error);
+        return systemError(tr("cannot write the file"), error);
     }
     const bool renamed = std::rename(temporaryPath_.c_str(), path_.c_str()) == 0;
     const int error = errno;
@@ -340,7 +341,7 @@ Outcome<void> AtomicOutputFile::replace() {
     }
     unmarkPending(temporaryPath_.c_str());
     if (!renamed) {
-        return systemError("cannot replace the file", error);
+        return systemError(tr("cannot replace the file"), error);
     }
     return {};
 }
@@ -348,7 +349,7 @@ Outcome<void> AtomicOutputFile::replace() {
 Outcome<void> AtomicOutputFile::copyTo(int descriptor) {
     std::FILE* scratch = stream_.get();
     if (std::fflush(scratch) != 0) {
-        return systemError("cannot write the scratch file");
+        return systemError(tr("cannot write the scratch file"));
     }
     std::rewind(scratch);
     std::array<char, std::size_t{64} * 1024> buffer{};
@@ -360,13 +361,13 @@ Outcome<void> AtomicOutputFile::copyTo(int descriptor) {
                 continue;
             }
             if (written <= 0) {
-                return systemError("cannot write the file");
+                return systemError(tr("cannot write the file"));
             }
             done += static_cast<std::size_t>(written);
         }
     }
     if (std::ferror(scratch) != 0) {
-        return systemError("cannot read the scratch file");
+        return systemError(tr("cannot read the scratch file"));
     }
     return {};
 }

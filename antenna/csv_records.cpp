@@ -1,4 +1,5 @@
 #include "antenna/csv_records.h"
+#include "antenna/translation.h"
 
 #include "antenna/text_encoding.h"
 
@@ -124,15 +125,17 @@ public:
         }
         if (taken != piece.size()) {
             if (csv_error(&parser_) == CSV_ENOMEM) {
-                return failedAt(reading, fmt::format("out of memory for a field of {} bytes",
-                                                     parser_.entry_pos));
+                return failedAt(
+                    reading, fmt::format(fmt::runtime(tr("out of memory for a field of {} bytes")),
+                                         parser_.entry_pos));
             }
-            return failedAt(reading, "misplaced quote (expected a field wholly in quotes, with a "
-                                     "quote inside it written twice, or a field without quotes)");
+            return failedAt(reading,
+                            tr("misplaced quote (expected a field wholly in quotes, with a "
+                               "quote inside it written twice, or a field without quotes)"));
         }
         if (parser_.entry_pos > longestText) {
-            return failedAt(reading, "a field longer than 1 MiB (expected at most 1 MiB in a "
-                                     "field: is it a design file?)");
+            return failedAt(reading, tr("a field longer than 1 MiB (expected at most 1 MiB in a "
+                                        "field: is it a design file?)"));
         }
         return {};
     }
@@ -221,12 +224,12 @@ private:
 
     CsvFailure notOfTheEncoding(char byte, std::string_view encoding) const {
         const std::string hint =
-            converter_ ? "expected a file in the encoding --encoding names"
-                       : "expected UTF-8 text; for a file in another encoding give --encoding "
-                         "NAME, for example --encoding cp1251";
+            converter_ ? tr("expected a file in the encoding --encoding names")
+                       : tr("expected UTF-8 text; for a file in another encoding give --encoding "
+                            "NAME, for example --encoding cp1251");
         return {line_, column_,
-                fmt::format("byte 0x{:02X} is not {} ({})", static_cast<unsigned char>(byte),
-                            encoding, hint)};
+                fmt::format(fmt::runtime(tr("byte 0x{:02X} is not {} ({})")),
+                            static_cast<unsigned char>(byte), encoding, hint)};
     }
 
     // Moves the place of the next character over `text`, which follows the text before it.
@@ -355,8 +358,8 @@ Outcome<CsvEnd, CsvFailure> readCsvRecords(std::FILE* in, const std::string& enc
         const bool restOfCrLf = afterCr && piece.front() == '\n';
         lineLength += piece.size();
         if (lineLength > longestText) {
-            return failedAt(reading, "a line longer than 1 MiB (expected lines of text: is it a "
-                                     "design file?)");
+            return failedAt(reading, tr("a line longer than 1 MiB (expected lines of text: is it a "
+                                        "design file?)"));
         }
         if (auto fed = parser.feed(reading, piece); !fed) {
             return failure(fed.error());
@@ -372,7 +375,7 @@ Outcome<CsvEnd, CsvFailure> readCsvRecords(std::FILE* in, const std::string& enc
     }
     if (blocks.readError() != 0) {
         return failure(CsvFailure{reading.line, 0,
-                                  std::string("the file could not be read: ") +
+                                  std::string(tr("the file could not be read: ")) +
                                       std::strerror(blocks.readError())});
     }
     if (reading.stopped) {
@@ -385,8 +388,8 @@ Outcome<CsvEnd, CsvFailure> readCsvRecords(std::FILE* in, const std::string& enc
     const std::size_t openField = reading.fieldCount + 1;
     if (!parser.finish(reading)) {
         return failure(CsvFailure{openedOn, static_cast<int>(openField),
-                                  "unterminated quoted field: the file ends inside it (expected "
-                                  "a closing quote)"});
+                                  tr("unterminated quoted field: the file ends inside it "
+                                     "(expected a closing quote)")});
     }
     return CsvEnd::AtTheEnd;
 }

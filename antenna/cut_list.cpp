@@ -1,5 +1,7 @@
 #include "antenna/cut_list.h"
 
+#include "antenna/translation.h"
+
 #include <algorithm>
 #include <array>
 
@@ -19,10 +21,10 @@ constexpr std::array<WayWord, 3> wayWords{{
 }};
 
 constexpr std::array<DimensionNames, 4> dimensionNames{{
-    {"element diameter", "element_diameter"},
-    {"boom diameter", "boom_diameter"},
-    {"end distance", "end_distance"},
-    {"gap", "gap"},
+    {trNoop("element diameter"), "element_diameter"},
+    {trNoop("boom diameter"), "boom_diameter"},
+    {trNoop("end distance"), "end_distance"},
+    {trNoop("gap"), "gap"},
 }};
 
 // The words are ASCII, and kalm keeps the C locale, in which only A to Z have other cases.

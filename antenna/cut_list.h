@@ -14,7 +14,7 @@ namespace kalm::antenna {
 
 // The words of an input that has a recommended interval (kalm::Dimension).
 struct DimensionNames {
-    std::string_view words; // "element diameter", for people
+    const char* words;      // "element diameter", for people (in English: tr translates it)
     std::string_view field; // "element_diameter", for the CSV and JSON forms
 };
 

@@ -2,6 +2,7 @@
 
 #include "antenna/csv_records.h"
 #include "antenna/fields.h"
+#include "antenna/translation.h"
 
 #include <fmt/format.h>
 
@@ -33,24 +34,24 @@ enum class Column {
 struct ColumnEntry {
     Column column;
     std::string_view header; // its name in messages
-    std::string_view words;  // the quantity, in messages
+    const char* words;       // the quantity, in messages (translated where used)
     std::string_view option; // the option that stands in for it; empty: none
 };
 
 constexpr std::array<ColumnEntry, 13> columnEntries{{
-    {Column::Name, "name", "name", ""},
-    {Column::Length, "length", "free-space length", ""},
-    {Column::Element, "element", "element diameter", "--element"},
-    {Column::Boom, "boom", "boom diameter", "--boom"},
-    {Column::Frequency, "freq", "frequency", "--freq"},
-    {Column::Position, "position", "position", ""},
-    {Column::Center, "center", "center", ""},
-    {Column::Spacing, "spacing", "spacing", ""},
-    {Column::End, "end", "end distance", ""},
-    {Column::Way, "way", "way", "--way"},
-    {Column::Gap, "gap", "gap", "--gap"},
-    {Column::Split, "split", "split", "--split"},
-    {Column::CenterGap, "center_gap", "center gap", ""},
+    {Column::Name, "name", trNoop("name"), ""},
+    {Column::Length, "length", trNoop("free-space length"), ""},
+    {Column::Element, "element", trNoop("element diameter"), "--element"},
+    {Column::Boom, "boom", trNoop("boom diameter"), "--boom"},
+    {Column::Frequency, "freq", trNoop("frequency"), "--freq"},
+    {Column::Position, "position", trNoop("position"), ""},
+    {Column::Center, "center", trNoop("center"), ""},
+    {Column::Spacing, "spacing", trNoop("spacing"), ""},
+    {Column::End, "end", trNoop("end distance"), ""},
+    {Column::Way, "way", trNoop("way"), "--way"},
+    {Column::Gap, "gap", trNoop("gap"), "--gap"},
+    {Column::Split, "split", trNoop("split"), "--split"},
+    {Column::CenterGap, "center_gap", trNoop("center gap"), ""},
 }};
 
 static_assert([] {
@@ -95,9 +96,9 @@ constexpr std::array<HeaderName, 20> headerNames{{
 constexpr std::array<Column, 4> placeColumns{Column::Position, Column::Center, Column::Spacing,
                                              Column::End};
 
-constexpr std::string_view placeChoice =
+constexpr const char* placeChoice = trNoop(
     "one of position (the element's rear surface from the rear boom end), center (its axis "
-    "from the rear end), spacing (its axis from the element before) or end (its end distance)";
+    "from the rear end), spacing (its axis from the element before) or end (its end distance)");
 
 const ColumnEntry& entryOf(Column column) {
     return columnEntries.at(static_cast<std::size_t>(column));
@@ -237,8 +238,9 @@ void DesignParser::readHeader(const CsvRecord& record) {
                                         [&name](const auto& s) { return s.first == name; });
         if (again != seen.end()) {
             fail(record.line, column,
-                 fmt::format("column \"{}\" is given twice (expected it once; first in column "
-                             "{})",
+                 fmt::format(fmt::runtime(tr(
+                                 "column \"{}\" is given twice (expected it once; first in column "
+                                 "{})")),
                              shownCell(record.fields[i]), again->second + 1));
             continue;
         }
@@ -251,8 +253,9 @@ void DesignParser::readHeader(const CsvRecord& record) {
             if (std::any_of(fields.begin(), fields.end(),
                             [&name](const FieldColumn& field) { return field.name == name; })) {
                 fail(record.line, column,
-                     fmt::format("column \"{}\" has the name of a field kalm writes (expected "
-                                 "another name for a column of your own)",
+                     fmt::format(fmt::runtime(tr(
+                                     "column \"{}\" has the name of a field kalm writes (expected "
+                                     "another name for a column of your own)")),
                                  shownCell(record.fields[i])));
                 continue;
             }
@@ -263,9 +266,10 @@ void DesignParser::readHeader(const CsvRecord& record) {
         if (slot) {
             const ColumnEntry& entry = entryOf(known->column);
             fail(record.line, column,
-                 fmt::format("column \"{}\" names the {} again (expected one column for it; "
-                             "first \"{}\" in column {})",
-                             shownCell(record.fields[i]), entry.words,
+                 fmt::format(fmt::runtime(
+                                 tr("column \"{}\" names the {} again (expected one column for it; "
+                                    "first \"{}\" in column {})")),
+                             shownCell(record.fields[i]), tr(entry.words),
                              shownCell(header.given.at(static_cast<std::size_t>(known->column))),
                              *slot + 1));
             continue;
@@ -295,19 +299,23 @@ void DesignParser::checkPlace(Header& header, long line) {
         }
         if (header.place) {
             fail(line, static_cast<int>(*header.of(column)) + 1,
-                 fmt::format("columns {} and {} are both given (expected {})",
-                             entryOf(*header.place).header, entryOf(column).header, placeChoice));
+                 fmt::format(fmt::runtime(tr("columns {} and {} are both given (expected {})")),
+                             entryOf(*header.place).header, entryOf(column).header,
+                             tr(placeChoice)));
             continue;
         }
         header.place = column;
     }
     if (!header.place) {
         fail(line, 0,
-             fmt::format("no column position, center, spacing or end (expected {})", placeChoice));
+             fmt::format(
+                 fmt::runtime(tr("no column position, center, spacing or end (expected {})")),
+                 tr(placeChoice)));
     } else if (*header.place != Column::End && !reading_.defaults.boomLengthMm) {
         fail(line, static_cast<int>(*header.of(*header.place)) + 1,
-             fmt::format("column {} needs the boom length to find the front end (expected "
-                         "--boom-length, or a column end with each element's end distance)",
+             fmt::format(fmt::runtime(tr(
+                             "column {} needs the boom length to find the front end (expected "
+                             "--boom-length, or a column end with each element's end distance)")),
                          entryOf(*header.place).header));
     }
 }
@@ -326,10 +334,12 @@ void DesignParser::checkHeaderCovers(const Header& header, long line) {
             const ColumnEntry& entry = entryOf(column);
             fail(line, 0,
                  entry.option.empty()
-                     ? fmt::format("no column {} (expected the {} of every element)", entry.header,
-                                   entry.words)
-                     : fmt::format("no column {} and no {} (expected the column, or the option "
-                                   "for every element)",
+                     ? fmt::format(
+                           fmt::runtime(tr("no column {} (expected the {} of every element)")),
+                           entry.header, tr(entry.words))
+                     : fmt::format(fmt::runtime(tr(
+                                       "no column {} and no {} (expected the column, or the option "
+                                       "for every element)")),
                                    entry.header, entry.option));
         }
     }
@@ -353,25 +363,27 @@ CellOutcome DesignParser::cellNumber(const CsvRecord& record, Column column,
             return *fallback;
         }
         const int at = header_->of(column) ? columnNumber(column) : 0;
-        return failure(
-            problem(record.line, at,
-                    entry.option.empty()
-                        ? fmt::format("the {} is empty (expected a number)", entry.words)
-                        : fmt::format("the {} is empty and no {} gives it (expected a number)",
-                                      entry.words, entry.option)));
+        return failure(problem(
+            record.line, at,
+            entry.option.empty()
+                ? fmt::format(fmt::runtime(tr("the {} is empty (expected a number)")),
+                              tr(entry.words))
+                : fmt::format(
+                      fmt::runtime(tr("the {} is empty and no {} gives it (expected a number)")),
+                      tr(entry.words), entry.option)));
     }
     const bool decimalComma = record.delimiter != ',';
     const auto refused = [&](NumberProblem why) {
-        const NumberSource source{fmt::format("{} \"{}\"", entry.words, shownCell(*text)),
-                                  decimalComma, " mm"};
+        const NumberSource source{fmt::format("{} \"{}\"", tr(entry.words), shownCell(*text)),
+                                  decimalComma, tr(" mm")};
         std::string message = numberProblemText(why, source);
         // "DE" in a column element is a name, not a mistyped diameter.
         const bool noDigit = std::none_of(text->begin(), text->end(),
                                           [](unsigned char c) { return std::isdigit(c) != 0; });
         if (why == NumberProblem::NotANumber && column == Column::Element && noDigit &&
             lowered(header_->given.at(static_cast<std::size_t>(column))) == "element") {
-            message += "; the column element is read as the element diameter: for the "
-                       "elements' names, call the column name";
+            message += tr("; the column element is read as the element diameter: for the "
+                          "elements' names, call the column name");
         }
         return failure(problem(record.line, columnNumber(column), std::move(message)));
     };
@@ -420,25 +432,28 @@ Outcome<EndPlace, InputProblem> DesignParser::placeAlong(const CsvRecord& record
                                                          float diameterMm) const {
     const Column column = *header_->place;
     const float boomLength = *reading_.defaults.boomLengthMm;
-    const std::string_view unit = symbolOf(reading_.unit);
+    const std::string_view unit = tr(symbolOf(reading_.unit));
     const auto shownLength = [&](float mm) {
         return shortestText(fromMillimetres(mm, reading_.unit));
     };
     const std::string lead =
-        fmt::format("{} \"{}\"", entryOf(column).words, shownCell(*cell(record, column)));
+        fmt::format("{} \"{}\"", tr(entryOf(column).words), shownCell(*cell(record, column)));
     const int at = columnNumber(column);
     if (alongMm > boomLength) {
         const std::string length = shownLength(boomLength);
         return failure(problem(
             record.line, at,
             column == Column::Spacing
-                ? fmt::format("{} puts the element's axis {} {} from the rear end, beyond the "
-                              "boom length {} {} (expected spacings that keep every element on "
-                              "the boom)",
+                ? fmt::format(fmt::runtime(tr(
+                                  "{} puts the element's axis {} {} from the rear end, beyond the "
+                                  "boom length {} {} (expected spacings that keep every element on "
+                                  "the boom)")),
                               lead, shownLength(alongMm), unit, length, unit)
-                : fmt::format("{} lies beyond the boom length {} {} (expected a {} from 0 to {} "
-                              "{})",
-                              lead, length, unit, entryOf(column).words, length, unit)));
+                : fmt::format(
+                      fmt::runtime(
+                          tr("{} lies beyond the boom length {} {} (expected a {} from 0 to {} "
+                             "{})")),
+                      lead, length, unit, tr(entryOf(column).words), length, unit)));
     }
     const BoomPlace place = column == Column::Position
                                 ? placeByPosition(alongMm, diameterMm, boomLength)
@@ -447,11 +462,13 @@ Outcome<EndPlace, InputProblem> DesignParser::placeAlong(const CsvRecord& record
         const float first = column == Column::Position ? 0 : diameterMm / 2;
         return failure(problem(
             record.line, at,
-            fmt::format("{} puts the {} {} element at or over an end of the boom, where it has "
-                        "no end distance (expected {} above {} and below {} {})",
+            fmt::format(fmt::runtime(tr(
+                            "{} puts the {} {} element at or over an end of the boom, where it has "
+                            "no end distance (expected {} above {} and below {} {})")),
                         lead, shownLength(diameterMm), unit,
-                        column == Column::Spacing ? "an axis"
-                                                  : "a " + std::string(entryOf(column).words),
+                        column == Column::Spacing
+                            ? std::string(tr("an axis"))
+                            : fmt::format(fmt::runtime(tr("a {}")), tr(entryOf(column).words)),
                         shownLength(first), shownLength(boomLength - diameterMm + first), unit)));
     }
     return EndPlace{place.endDistanceMm, place.positionMm};
@@ -462,10 +479,11 @@ Outcome<Mounting, InputProblem> DesignParser::wayAndGap(const CsvRecord& record)
     if (const std::string* word = cell(record, Column::Way)) {
         const auto way = wayFromWord(*word);
         if (!way) {
-            return failure(problem(record.line, columnNumber(Column::Way),
-                                   fmt::format("way \"{}\" is not a mounting way (expected near, "
-                                               "insulated or bonded)",
-                                               shownCell(*word))));
+            return failure(problem(
+                record.line, columnNumber(Column::Way),
+                fmt::format(fmt::runtime(tr("way \"{}\" is not a mounting way (expected near, "
+                                            "insulated or bonded)")),
+                            shownCell(*word))));
         }
         mounting.way = *way;
     } else if (reading_.defaults.way) {
@@ -473,7 +491,8 @@ Outcome<Mounting, InputProblem> DesignParser::wayAndGap(const CsvRecord& record)
     } else {
         return failure(
             problem(record.line, columnNumber(Column::Way),
-                    "the way is empty and no --way gives it (expected near, insulated or bonded)"));
+                    tr("the way is empty and no --way gives it (expected near, insulated or "
+                       "bonded)")));
     }
     if (mounting.way == kalm::Way::Near) {
         const auto gap = cellNumber(record, Column::Gap, reading_.defaults.gapMm, true, true);
@@ -482,10 +501,11 @@ Outcome<Mounting, InputProblem> DesignParser::wayAndGap(const CsvRecord& record)
         }
         mounting.gapMm = *gap;
     } else if (const std::string* gap = cell(record, Column::Gap)) {
-        return failure(problem(record.line, columnNumber(Column::Gap),
-                               fmt::format("gap \"{}\" is given for a {} element (expected an "
-                                           "empty cell: only an element near the boom has a gap)",
-                                           shownCell(*gap), wordOf(mounting.way))));
+        return failure(problem(
+            record.line, columnNumber(Column::Gap),
+            fmt::format(fmt::runtime(tr("gap \"{}\" is given for a {} element (expected an "
+                                        "empty cell: only an element near the boom has a gap)")),
+                        shownCell(*gap), wordOf(mounting.way))));
     }
     return mounting;
 }
@@ -497,10 +517,11 @@ Outcome<Halves, InputProblem> DesignParser::halves(const CsvRecord& record,
     if (const std::string* word = cell(record, Column::Split)) {
         const std::string low = lowered(*word);
         if (low != "yes" && low != "no") {
-            return failure(problem(record.line, columnNumber(Column::Split),
-                                   fmt::format("split \"{}\" is neither yes nor no (expected yes "
-                                               "for an element cut as two halves, or no)",
-                                               shownCell(*word))));
+            return failure(problem(
+                record.line, columnNumber(Column::Split),
+                fmt::format(fmt::runtime(tr("split \"{}\" is neither yes nor no (expected yes "
+                                            "for an element cut as two halves, or no)")),
+                            shownCell(*word))));
         }
         halves.split = low == "yes";
     } else {
@@ -508,10 +529,11 @@ Outcome<Halves, InputProblem> DesignParser::halves(const CsvRecord& record,
         halves.split = std::find(names.begin(), names.end(), name) != names.end();
     }
     if (const std::string* gap = cell(record, Column::CenterGap); gap != nullptr && !halves.split) {
-        return failure(problem(record.line, columnNumber(Column::CenterGap),
-                               fmt::format("center gap \"{}\" is given for an element that is "
-                                           "not split (expected an empty cell, or split yes)",
-                                           shownCell(*gap))));
+        return failure(problem(
+            record.line, columnNumber(Column::CenterGap),
+            fmt::format(fmt::runtime(tr("center gap \"{}\" is given for an element that is "
+                                        "not split (expected an empty cell, or split yes)")),
+                        shownCell(*gap))));
     }
     if (halves.split) {
         const auto gap = cellNumber(record, Column::CenterGap, 0.0F, true, true);
@@ -560,8 +582,9 @@ void DesignParser::readRow(const CsvRecord& record) {
     if (record.fields.size() != header_->fieldCount) {
         const std::size_t at = std::min(record.fields.size(), header_->fieldCount);
         fail(record.line, static_cast<int>(at) + 1,
-             fmt::format("wrong number of fields: {} (expected {}, as in the header)",
-                         record.fields.size(), header_->fieldCount));
+             fmt::format(
+                 fmt::runtime(tr("wrong number of fields: {} (expected {}, as in the header)")),
+                 record.fields.size(), header_->fieldCount));
         return;
     }
     ElementDesign element;
@@ -592,13 +615,15 @@ void DesignParser::compute(long line, const ElementDesign& element) {
         const kalm::Error& error = row.error();
         add(problem(line, 0, errorText(error), error.status != kalm::Status::InvalidInput));
     } else if (row->halfCutLengthMm && !(*row->halfCutLengthMm > 0)) {
-        fail(line, header_->of(Column::CenterGap) ? columnNumber(Column::CenterGap) : 0,
-             fmt::format("the center gap {} {} leaves no half of the cut length {} {} (expected "
-                         "a gap below the cut length)",
-                         shortestText(fromMillimetres(element.centerGapMm, reading_.unit)),
-                         symbolOf(reading_.unit),
-                         shortestText(fromMillimetres(row->cutLengthMm, reading_.unit)),
-                         symbolOf(reading_.unit)));
+        fail(
+            line, header_->of(Column::CenterGap) ? columnNumber(Column::CenterGap) : 0,
+            fmt::format(fmt::runtime(tr(
+                            "the center gap {} {} leaves no half of the cut length {} {} (expected "
+                            "a gap below the cut length)")),
+                        shortestText(fromMillimetres(element.centerGapMm, reading_.unit)),
+                        tr(symbolOf(reading_.unit)),
+                        shortestText(fromMillimetres(row->cutLengthMm, reading_.unit)),
+                        tr(symbolOf(reading_.unit))));
     } else if (problems_.empty()) {
         onRow_(*row);
     }
@@ -632,16 +657,19 @@ std::vector<InputProblem> readCutList(std::FILE* in, std::string_view fileName,
             {std::string(fileName), failure.line, failure.column, failure.message, false});
     } else if (!sawHeader) {
         problems.push_back({std::string(fileName), 0, 0,
-                            "the file is empty (expected a header row naming the columns)", false});
+                            tr("the file is empty (expected a header row naming the columns)"),
+                            false});
     }
     if (parser.dropped() || (parser.stoppedEarly() && read && *read == CsvEnd::RestUnread)) {
         // A note, not a problem of its own: arithmetic faults alone keep their exit status.
         const bool faults = std::all_of(problems.begin(), problems.end(),
                                         [](const InputProblem& problem) { return problem.fault; });
-        problems.push_back({std::string(fileName), 0, 0,
-                            fmt::format("too many errors ({}); the rest of the file was not read",
-                                        problems.size()),
-                            faults});
+        problems.push_back(
+            {std::string(fileName), 0, 0,
+             fmt::format(
+                 fmt::runtime(tr("too many errors ({}); the rest of the file was not read")),
+                 problems.size()),
+             faults});
     }
     return problems;
 }

@@ -1,4 +1,5 @@
 #include "antenna/design_rows.h"
+#include "antenna/translation.h"
 
 #include <fmt/format.h>
 
@@ -20,13 +21,13 @@ Outcome<float, InputProblem> frequencyOf(const ImportedDesign& design,
     }
     if (design.sweep) {
         return failure(problemOf(fileName, 0,
-                                 "the file sweeps a range of frequencies, none of them the "
-                                 "design's (expected --freq MHZ, the design frequency)"));
+                                 tr("the file sweeps a range of frequencies, none of them the "
+                                    "design's (expected --freq MHZ, the design frequency)")));
     }
     if (!(design.frequencyMHz > 0)) {
         return failure(problemOf(fileName, 0,
-                                 "the file gives no frequency (expected --freq MHZ, the design "
-                                 "frequency)"));
+                                 tr("the file gives no frequency (expected --freq MHZ, the design "
+                                    "frequency)")));
     }
     return design.frequencyMHz;
 }
@@ -40,21 +41,21 @@ Outcome<kalm::Design, InputProblem> commonDesign(const ImportedDesign& design,
     kalm::Design common;
     if (!defaults.way) {
         return failure(problemOf(fileName, 0,
-                                 "a design file does not say how its elements are mounted "
-                                 "(expected --way near, insulated or bonded)"));
+                                 tr("a design file does not say how its elements are mounted "
+                                    "(expected --way near, insulated or bonded)")));
     }
     common.way = *defaults.way;
     if (common.way == kalm::Way::Near) {
         if (!defaults.gapMm) {
             return failure(problemOf(fileName, 0,
-                                     "a design file does not give the gap of elements near the "
-                                     "boom (expected --gap)"));
+                                     tr("a design file does not give the gap of elements near the "
+                                        "boom (expected --gap)")));
         }
         common.gapMm = *defaults.gapMm;
     }
     if (!placed.boomDiameterMm) {
         return failure(problemOf(fileName, design.boom ? design.boom->line : 0,
-                                 "the design gives no boom diameter (expected --boom)"));
+                                 tr("the design gives no boom diameter (expected --boom)")));
     }
     common.boomDiameterMm = *placed.boomDiameterMm;
     auto frequency = frequencyOf(design, defaults, fileName);
@@ -96,9 +97,9 @@ DesignRows importedRows(std::FILE* in, const std::string& fileName, const Design
     if (defaults.boomLengthMm) {
         rows.problems.push_back(problemOf(
             fileName, 0,
-            "--boom-length cannot place a design file's elements on the boom (expected "
-            "--overhang R[,F], how far the boom reaches beyond the rear and the front element's "
-            "axis)"));
+            tr("--boom-length cannot place a design file's elements on the boom (expected "
+               "--overhang R[,F], how far the boom reaches beyond the rear and the front element's "
+               "axis)")));
         return rows;
     }
     auto design = readDesignFile(in, source.format, fileName);
@@ -108,8 +109,9 @@ DesignRows importedRows(std::FILE* in, const std::string& fileName, const Design
     }
     rows.notes = design->notes;
     if (design->frequencyDefaulted && !defaults.frequencyMHz) {
-        rows.notes.push_back(fmt::format("the deck has no FR card: its frequency is NEC's {} MHz",
-                                         shortestText(design->frequencyMHz)));
+        rows.notes.push_back(
+            fmt::format(fmt::runtime(tr("the deck has no FR card: its frequency is NEC's {} MHz")),
+                        shortestText(design->frequencyMHz)));
     }
     const auto placed = placeOnBoom(*design, source.overhang, defaults.boomDiameterMm, fileName);
     if (!placed) {
@@ -129,19 +131,21 @@ DesignRows importedRows(std::FILE* in, const std::string& fileName, const Design
         const ImportedElement& element = design->elements[i];
         const ElementDesign wanted = elementDesign(element, placed->elements[i], *common, defaults);
         if (!finite(wanted)) {
-            rows.problems.push_back(
-                problemOf(fileName, element.line,
-                          fmt::format("element {}: its length, diameter or place is too large "
-                                      "(expected lengths below 3.4E+38 mm)",
-                                      element.name)));
+            rows.problems.push_back(problemOf(
+                fileName, element.line,
+                fmt::format(
+                    fmt::runtime(tr("element {}: its length, diameter or place is too large "
+                                    "(expected lengths below 3.4E+38 mm)")),
+                    element.name)));
             continue;
         }
         const auto row = computeRow(wanted, reading.model);
         if (!row) {
             const kalm::Error& error = row.error();
-            rows.problems.push_back({fileName, element.line, 0,
-                                     fmt::format("element {}: {}", element.name, errorText(error)),
-                                     error.status != kalm::Status::InvalidInput});
+            rows.problems.push_back(
+                {fileName, element.line, 0,
+                 fmt::format(fmt::runtime(tr("element {}: {}")), element.name, errorText(error)),
+                 error.status != kalm::Status::InvalidInput});
         } else if (rows.problems.empty()) {
             computed.push_back(*row);
         }

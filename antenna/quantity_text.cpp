@@ -1,5 +1,7 @@
 #include "antenna/quantity_text.h"
 
+#include "antenna/translation.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -16,28 +18,30 @@ constexpr long double millimetresPerInch = 25.4L;
 
 } // namespace
 
-std::string_view symbolOf(LengthUnit unit) {
-    return unit == LengthUnit::Inch ? "in" : "mm";
+const char* symbolOf(LengthUnit unit) {
+    // Marked for the texts for people, which translate it; CSV and JSON keep it.
+    return unit == LengthUnit::Inch ? trNoop("in") : trNoop("mm");
 }
 
 namespace {
 
-std::string_view numberSyntax(bool decimalComma) {
-    return decimalComma ? "a number such as 4.5, 4,5 or 1.2E-3 (at most 18 digits)"
-                        : "a number such as 4.5 or 1.2E-3 (a point, not a comma; at most 18 "
-                          "digits)";
+const char* numberSyntax(bool decimalComma) {
+    return decimalComma ? tr("a number such as 4.5, 4,5 or 1.2E-3 (at most 18 digits)")
+                        : tr("a number such as 4.5 or 1.2E-3 (a point, not a comma; at most 18 "
+                             "digits)");
 }
 
 struct ProblemText {
     NumberProblem problem;
-    std::string_view text; // {lead}, {syntax} and {unit} are filled in
+    const char* text; // {lead}, {syntax} and {unit} are filled in; translated where used
 };
 
 constexpr std::array<ProblemText, 4> problemTexts{{
-    {NumberProblem::NotANumber, "{lead} is not a number (expected {syntax})"},
-    {NumberProblem::TooLarge, "{lead} is too large (expected a number below 3.4E+38{unit})"},
-    {NumberProblem::Negative, "{lead} must be 0 or more (expected a number of 0 or more)"},
-    {NumberProblem::NotPositive, "{lead} must be above 0 (expected a number above 0)"},
+    {NumberProblem::NotANumber, trNoop("{lead} is not a number (expected {syntax})")},
+    {NumberProblem::TooLarge,
+     trNoop("{lead} is too large (expected a number below 3.4E+38{unit})")},
+    {NumberProblem::Negative, trNoop("{lead} must be 0 or more (expected a number of 0 or more)")},
+    {NumberProblem::NotPositive, trNoop("{lead} must be above 0 (expected a number above 0)")},
 }};
 
 static_assert([] {
@@ -139,7 +143,7 @@ std::optional<NumberProblem> refusedSign(float value, bool zeroAllowed) {
 
 std::string numberProblemText(NumberProblem problem, const NumberSource& source) {
     const auto& entry = problemTexts.at(static_cast<std::size_t>(problem));
-    return fmt::format(fmt::runtime(entry.text), fmt::arg("lead", source.lead),
+    return fmt::format(fmt::runtime(tr(entry.text)), fmt::arg("lead", source.lead),
                        fmt::arg("syntax", numberSyntax(source.decimalComma)),
                        fmt::arg("unit", source.largestUnit));
 }

@@ -13,7 +13,7 @@ namespace kalm::antenna {
 // The unit of every length kalm reads and writes; the model itself works in mm.
 enum class LengthUnit { Millimetre, Inch };
 
-std::string_view symbolOf(LengthUnit unit); // "mm", "in"
+const char* symbolOf(LengthUnit unit); // "mm", "in"
 
 // What is wrong with a number given for an input.
 enum class NumberProblem { NotANumber, TooLarge, Negative, NotPositive };

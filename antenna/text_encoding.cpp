@@ -1,4 +1,7 @@
 #include "antenna/text_encoding.h"
+#include "antenna/translation.h"
+
+#include <fmt/format.h>
 
 namespace kalm::antenna {
 
@@ -64,8 +67,9 @@ bool isUtf8(std::string_view bytes) {
 }
 
 std::string unknownEncoding(const std::string& encoding) {
-    return "the encoding \"" + encoding +
-           "\" is not known here (expected a name such as cp1251, koi8-r or iso-8859-5)";
+    return fmt::format(fmt::runtime(tr("the encoding \"{}\" is not known here (expected a name "
+                                       "such as cp1251, koi8-r or iso-8859-5)")),
+                       encoding);
 }
 
 std::optional<std::string> utf8FromCp1251(std::string_view bytes) {

@@ -1,5 +1,7 @@
 #include "antenna/writers.h"
 
+#include "antenna/translation.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -241,19 +243,21 @@ std::string intervalText(const kalm::Interval& interval, Dimension dimension,
                          const Presentation& shown) {
     const std::string_view lowerPattern = boundPattern(shown.edition, dimension, Bound::Lower);
     const std::string_view upperPattern = boundPattern(shown.edition, dimension, Bound::Upper);
-    const std::string_view unit = symbolOf(shown.unit);
+    const std::string_view unit = tr(symbolOf(shown.unit));
     if (interval.lowerMm && interval.upperMm) {
-        return fmt::format("{} to {} {}", shownLength(lowerPattern, *interval.lowerMm, shown),
+        return fmt::format(fmt::runtime(tr("{} to {} {}")),
+                           shownLength(lowerPattern, *interval.lowerMm, shown),
                            shownLength(upperPattern, *interval.upperMm, shown), unit);
     }
     if (interval.lowerMm) {
-        return fmt::format("from {} {}", shownLength(lowerPattern, *interval.lowerMm, shown), unit);
+        return fmt::format(fmt::runtime(tr("from {} {}")),
+                           shownLength(lowerPattern, *interval.lowerMm, shown), unit);
     }
     if (interval.upperMm) {
-        return fmt::format("up to {} {}", shownLength(upperPattern, *interval.upperMm, shown),
-                           unit);
+        return fmt::format(fmt::runtime(tr("up to {} {}")),
+                           shownLength(upperPattern, *interval.upperMm, shown), unit);
     }
-    return "none";
+    return tr("none");
 }
 
 struct TextLine {
@@ -275,30 +279,45 @@ std::vector<TextLine> textLines(const CutListRow& row) {
     return lines;
 }
 
+// The element text's label, padded to the widest label's columns and at least 18.
+std::string paddedLabel(const char* label, std::size_t width) {
+    return label + std::string(width - std::min(width, textColumns(label)), ' ');
+}
+
 std::string elementText(const CutListRow& row, const Presentation& shown) {
-    const std::string_view unit = symbolOf(shown.unit);
-    std::string text =
-        fmt::format("way: {}; model: {}\n", wordOf(row.element.design.way), shown.editionName);
-    text += fmt::format("{:<18} {:>10} MHz\n", "frequency",
-                        shortestText(row.element.design.frequencyMHz));
+    const std::string unit = tr(symbolOf(shown.unit));
     const std::vector<TextLine> lines = textLines(row);
+    std::vector<const char*> labels{tr("frequency"), tr("lengthening"), tr("end distance used")};
     for (const TextLine& line : lines) {
-        text += fmt::format("{:<18} {:>10} {:<3} interval: {}\n", namesOf(line.dimension).words,
+        labels.push_back(tr(namesOf(line.dimension).words));
+    }
+    std::size_t width = 18;
+    for (const char* label : labels) {
+        width = std::max(width, textColumns(label) + 1);
+    }
+    std::string text = fmt::format(fmt::runtime(tr("way: {}; model: {}\n")),
+                                   wordOf(row.element.design.way), shown.editionName);
+    text += fmt::format("{} {:>10} {}\n", paddedLabel(tr("frequency"), width),
+                        shortestText(row.element.design.frequencyMHz), tr("MHz"));
+    for (const TextLine& line : lines) {
+        text += fmt::format(fmt::runtime(tr("{} {:>10} {:<3} interval: {}\n")),
+                            paddedLabel(tr(namesOf(line.dimension).words), width),
                             shortestText(fromMillimetres(line.valueMm, shown.unit)), unit,
                             intervalText(*line.interval, line.dimension, shown));
     }
     text += fmt::format(
-        "{:<18} {:>10} {} ({} %)\n", "lengthening",
+        "{} {:>10} {} ({} %)\n", paddedLabel(tr("lengthening"), width),
         shownLength(shown.edition.lengtheningPattern, row.correction.lengtheningMm, shown), unit,
         shownPercent(row.correction.lengtheningPercent, shown));
-    text += fmt::format("{:<18} {:>10} {}{}\n", "end distance used",
+    text += fmt::format("{} {:>10} {}{}\n", paddedLabel(tr("end distance used"), width),
                         shortestText(fromMillimetres(row.correction.endDistanceUsedMm, shown.unit)),
-                        unit, row.correction.endDistanceCapped ? " (capped)" : "");
+                        unit, row.correction.endDistanceCapped ? tr(" (capped)") : "");
     for (const TextLine& line : lines) {
         if (line.interval->outside) {
             text += fmt::format(
-                "warning: the {} {} {} lies outside its interval ({}); a great error is possible\n",
-                namesOf(line.dimension).words,
+                fmt::runtime(tr("warning: the {} {} {} lies outside its interval ({}); a great "
+                                "error is possible\n")),
+                tr(namesOf(line.dimension).words),
                 shortestText(fromMillimetres(line.valueMm, shown.unit)), unit,
                 intervalText(*line.interval, line.dimension, shown));
         }
@@ -311,13 +330,6 @@ Json documentHead(const Presentation& shown) {
     head["edition"] = shown.editionName;
     head["units"] = symbolOf(shown.unit);
     return head;
-}
-
-// Columns as wide as their widest cell; UTF-8 names count one column per character.
-std::size_t columnsOf(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xc0U) != 0x80U;
-    }));
 }
 
 // The table fits a terminal of this many columns.
@@ -340,9 +352,9 @@ std::size_t widthOf(const std::vector<TableColumn>& columns) {
 }
 
 void measure(TableColumn& column) {
-    column.width = columnsOf(column.heading);
+    column.width = textColumns(column.heading);
     for (const std::string& cell : column.cells) {
-        column.width = std::max(column.width, columnsOf(cell));
+        column.width = std::max(column.width, textColumns(cell));
     }
 }
 
@@ -378,7 +390,7 @@ std::string outsideText(const CutListRow& row) {
     std::string outside;
     for (const Dimension dimension : row.outside) {
         outside += outside.empty() ? "" : ", ";
-        outside += namesOf(dimension).words;
+        outside += tr(namesOf(dimension).words);
     }
     return outside.empty() ? "-" : outside;
 }
@@ -388,7 +400,7 @@ std::string outsideText(const CutListRow& row) {
 std::string sectionsText(const std::vector<CutListRow>& rows, const Presentation& shown) {
     std::size_t nameWidth = 0;
     for (const CutListRow& row : rows) {
-        nameWidth = std::max(nameWidth, columnsOf(printable(row.element.name)));
+        nameWidth = std::max(nameWidth, textColumns(printable(row.element.name)));
     }
     std::string text;
     for (const CutListRow& row : rows) {
@@ -397,21 +409,22 @@ std::string sectionsText(const std::vector<CutListRow>& rows, const Presentation
             continue;
         }
         const std::string name = printable(row.element.name);
-        std::string line = name + std::string(nameWidth - columnsOf(name) + 1, ' ');
+        std::string line = name + std::string(nameWidth - textColumns(name) + 1, ' ');
         for (std::size_t i = 0; i < sections.size(); ++i) {
             line += fmt::format("{} {}{} x {}", i == 0 ? "" : ",",
-                                i + 1 == sections.size() ? "tip " : "",
+                                i + 1 == sections.size() ? tr("tip ") : "",
                                 shownLength({}, sections[i].lengthMm, shown),
                                 shownLength({}, sections[i].diameterMm, shown));
         }
-        text += line + fmt::format(" cut {}\n", shownLength({}, *row.tipCutLengthMm, shown));
+        text += line + fmt::format(fmt::runtime(tr(" cut {}\n")),
+                                   shownLength({}, *row.tipCutLengthMm, shown));
     }
     if (text.empty()) {
         return text;
     }
-    return fmt::format("sections of each half from the boom, length x diameter {}, the tip as "
-                       "cut:\n",
-                       symbolOf(shown.unit)) +
+    return fmt::format(fmt::runtime(tr("sections of each half from the boom, length x diameter "
+                                       "{}, the tip as cut:\n")),
+                       tr(symbolOf(shown.unit))) +
            text;
 }
 
@@ -451,9 +464,9 @@ std::string wrappedParts(const std::string& lead, const std::vector<std::string>
     std::string text = lead;
     std::size_t lineStart = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0 && columnsOf(text) - lineStart + 2 + columnsOf(parts[i]) > tableWidth) {
+        if (i > 0 && textColumns(text) - lineStart + 2 + textColumns(parts[i]) > tableWidth) {
             text += ",\n";
-            lineStart = columnsOf(text);
+            lineStart = textColumns(text);
             text += std::string(indent, ' ') + parts[i];
         } else {
             text += (i == 0 ? "" : ", ") + parts[i];
@@ -465,25 +478,28 @@ std::string wrappedParts(const std::string& lead, const std::vector<std::string>
 // "kalmen, lengths in mm: 144.3 MHz, boom 20 mm, 5500 mm long, bonded"
 std::string tableHeading(const std::vector<CutListRow>& rows, const Presentation& shown,
                          const CutListForm& form) {
-    const std::string_view unit = symbolOf(shown.unit);
+    const std::string_view unit = tr(symbolOf(shown.unit));
     std::vector<std::string> parts;
     if (!rows.empty()) {
         parts.push_back(allAlike(rows, frequencyOf)
-                            ? shortestText(frequencyOf(rows.front())) + " MHz"
-                            : std::string("several frequencies"));
-        parts.push_back(
-            allAlike(rows, boomOf)
-                ? fmt::format("boom {} {}", measureText(boomOf(rows.front()), shown), unit)
-                : std::string("several boom diameters"));
+                            ? shortestText(frequencyOf(rows.front())) + " " + tr("MHz")
+                            : std::string(tr("several frequencies")));
+        parts.push_back(allAlike(rows, boomOf)
+                            ? fmt::format(fmt::runtime(tr("boom {} {}")),
+                                          measureText(boomOf(rows.front()), shown), unit)
+                            : std::string(tr("several boom diameters")));
     }
     if (form.boomLengthMm) {
-        parts.push_back(fmt::format("{} {} long", measureText(*form.boomLengthMm, shown), unit));
+        parts.push_back(fmt::format(fmt::runtime(tr("{} {} long")),
+                                    measureText(*form.boomLengthMm, shown), unit));
     }
     if (!rows.empty()) {
-        parts.emplace_back(allAlike(rows, wayOf) ? wordOf(wayOf(rows.front())) : "several ways");
+        parts.emplace_back(allAlike(rows, wayOf) ? wordOf(wayOf(rows.front()))
+                                                 : tr("several ways"));
     }
-    const std::string lead = fmt::format("{}, lengths in {}: ", shown.editionName,
-                                         shown.unit == LengthUnit::Inch ? "inches" : "mm");
+    // TRANSLATORS: the table's heading line: the model, then the unit of its lengths.
+    const std::string lead = fmt::format(fmt::runtime(tr("{}, lengths in {}: ")), shown.editionName,
+                                         shown.unit == LengthUnit::Inch ? tr("inches") : tr("mm"));
     return wrappedParts(lead, parts, 2);
 }
 
@@ -498,15 +514,17 @@ std::string rodLine(const std::vector<CutListRow>& rows, const Presentation& sho
     if (byDiameter.empty()) {
         return {};
     }
-    const std::string_view unit = symbolOf(shown.unit);
+    const std::string_view unit = tr(symbolOf(shown.unit));
     std::vector<std::string> parts;
     parts.reserve(byDiameter.size());
     for (const auto& [diameter, total] : byDiameter) {
-        parts.push_back(fmt::format("{} {} of {} {}",
+        // TRANSLATORS: a length of rod, then the diameter of that rod.
+        parts.push_back(fmt::format(fmt::runtime(tr("{} {} of {} {}")),
                                     shownLength({}, static_cast<float>(total), shown), unit,
                                     measureText(diameter, shown), unit));
     }
-    return wrappedParts("rod to cut: ", parts, 12);
+    const std::string lead = tr("rod to cut: ");
+    return wrappedParts(lead, parts, textColumns(lead));
 }
 
 struct TableLayout {
@@ -522,19 +540,21 @@ std::vector<TableColumn> tableColumns(const std::vector<CutListRow>& rows,
                                       std::size_t& halfColumns) {
     const bool fractions = form.inchFraction > 0 && shown.unit == LengthUnit::Inch;
     std::vector<TableColumn> columns;
-    columns.push_back({"name", true, {}, 0});
+    // TRANSLATORS: the cut list's column headings; the table's heading line names the unit.
+    columns.push_back({tr("name"), true, {}, 0});
     for (const CutListRow& row : rows) {
         columns.back().cells.push_back(printable(row.element.name));
     }
     if (!allAlike(rows, wayOf)) {
-        columns.push_back({"way", true, {}, 0});
+        columns.push_back({tr("way"), true, {}, 0});
         for (const CutListRow& row : rows) {
             columns.back().cells.emplace_back(wordOf(wayOf(row)));
         }
     }
     columns.push_back(lengthColumn(
-        "length", rows, [](const CutListRow& r) { return r.element.freeSpaceLengthMm; }, shown));
-    TableColumn lengthening{"lengthening", false, {}, 0};
+        tr("length"), rows, [](const CutListRow& r) { return r.element.freeSpaceLengthMm; },
+        shown));
+    TableColumn lengthening{tr("lengthening"), false, {}, 0};
     TableColumn percent{"%", false, {}, 0};
     for (const CutListRow& row : rows) {
         lengthening.cells.push_back(
@@ -543,7 +563,7 @@ std::vector<TableColumn> tableColumns(const std::vector<CutListRow>& rows,
     }
     columns.push_back(std::move(lengthening));
     columns.push_back(std::move(percent));
-    columns.push_back(lengthColumn("cut", rows, cutOf, shown));
+    columns.push_back(lengthColumn(tr("cut"), rows, cutOf, shown));
     if (fractions) {
         columns.push_back(fractionColumn(rows, cutOf, form.inchFraction));
     }
@@ -551,7 +571,7 @@ std::vector<TableColumn> tableColumns(const std::vector<CutListRow>& rows,
     if (std::any_of(rows.begin(), rows.end(),
                     [](const CutListRow& r) { return r.halfCutLengthMm.has_value(); })) {
         halfColumns = columns.size();
-        TableColumn half{"half", false, {}, 0};
+        TableColumn half{tr("half"), false, {}, 0};
         TableColumn halfFraction;
         for (const CutListRow& row : rows) {
             half.cells.push_back(row.halfCutLengthMm ? shownLength({}, halfOf(row), shown) : "-");
@@ -569,7 +589,8 @@ std::vector<TableColumn> tableColumns(const std::vector<CutListRow>& rows,
             columns.push_back(std::move(halfFraction));
         }
     }
-    TableColumn end{"end used ", false, {}, 0};
+    // The space stands over the column's stars.
+    TableColumn end{std::string(tr("end used")) + " ", false, {}, 0};
     for (const CutListRow& row : rows) {
         end.cells.push_back(shownLength({}, row.correction.endDistanceUsedMm, shown) +
                             (row.correction.endDistanceCapped ? "*" : " "));
@@ -597,20 +618,20 @@ TableLayout tableLayout(const std::vector<CutListRow>& rows, const Presentation&
     TableColumn& names = layout.columns.front();
     const std::size_t others = widthOf(layout.columns) - names.width;
     if (widthOf(layout.columns) > tableWidth) {
-        names.width = std::max(columnsOf(names.heading),
+        names.width = std::max(textColumns(names.heading),
                                tableWidth > others ? tableWidth - others : std::size_t{0});
     }
     layout.nameWidth = names.width;
-    const std::string heading = "outside its interval";
+    const std::string heading = tr("outside its interval");
     const std::size_t base = widthOf(layout.columns) + columnGap;
-    TableColumn outside{heading, true, {}, columnsOf(heading)};
+    TableColumn outside{heading, true, {}, textColumns(heading)};
     for (const CutListRow& row : rows) {
         const std::string text = outsideText(row);
-        const bool fits = base + std::max(columnsOf(text), outside.width) <= tableWidth;
+        const bool fits = base + std::max(textColumns(text), outside.width) <= tableWidth;
         outside.cells.push_back(fits ? text : "");
         layout.outside.push_back(fits ? "" : text);
         if (fits) {
-            outside.width = std::max(outside.width, columnsOf(text));
+            outside.width = std::max(outside.width, textColumns(text));
         }
     }
     if (base + outside.width <= tableWidth) {
@@ -629,7 +650,7 @@ std::string tableLine(const std::vector<TableColumn>& columns, std::size_t row) 
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const TableColumn& column = columns[i];
         const std::string& cell = row == 0 ? column.heading : column.cells[row - 1];
-        const std::size_t used = columnsOf(cell);
+        const std::size_t used = textColumns(cell);
         const std::string pad(column.width > used ? column.width - used : 0, ' ');
         line +=
             (i == 0 ? "" : std::string(columnGap, ' ')) + (column.left ? cell + pad : pad + cell);
@@ -643,7 +664,7 @@ std::string tableText(const std::vector<CutListRow>& rows, const Presentation& s
     std::string text = tableHeading(rows, shown, form) + tableLine(layout.columns, 0);
     std::vector<std::string>& names = layout.columns.front().cells;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (columnsOf(names[i]) > layout.nameWidth) {
+        if (textColumns(names[i]) > layout.nameWidth) {
             text += names[i] + "\n";
             names[i].clear();
         }
@@ -652,24 +673,24 @@ std::string tableText(const std::vector<CutListRow>& rows, const Presentation& s
             std::string half = shownLength({}, halfOf(rows[i]), shown);
             if (form.inchFraction > 0 && shown.unit == LengthUnit::Inch) {
                 half +=
-                    fmt::format(" {} ({}\")", symbolOf(shown.unit),
+                    fmt::format(" {} ({}\")", tr(symbolOf(shown.unit)),
                                 inchFractionText(fromMillimetres(halfOf(rows[i]), LengthUnit::Inch),
                                                  form.inchFraction));
             } else {
-                half += fmt::format(" {}", symbolOf(shown.unit));
+                half += fmt::format(" {}", tr(symbolOf(shown.unit)));
             }
-            text += fmt::format("  half: {}\n", half);
+            text += fmt::format(fmt::runtime(tr("  half: {}\n")), half);
         }
         if (!layout.outside[i].empty() && layout.outside[i] != "-") {
-            text += "  outside its interval: " + layout.outside[i] + "\n";
+            text += tr("  outside its interval: ") + layout.outside[i] + "\n";
         }
     }
     const bool capped = std::any_of(rows.begin(), rows.end(), [](const CutListRow& row) {
         return row.correction.endDistanceCapped;
     });
     if (capped) {
-        text += fmt::format("* end distance beyond {} boom diameters: the fits use {} boom "
-                            "diameters\n",
+        text += fmt::format(fmt::runtime(tr("* end distance beyond {} boom diameters: the fits "
+                                            "use {} boom diameters\n")),
                             shown.endDistanceCapRatio, shown.endDistanceCapRatio);
     }
     return text + sectionsText(rows, shown) + rodLine(rows, shown);
@@ -715,12 +736,16 @@ std::string elementReport(const CutListRow& row, const Presentation& shown, Outp
 }
 
 std::string summaryLine(const CutListSummary& summary) {
-    const char* noun = summary.elements == 1 ? "element" : "elements";
+    const bool one = summary.elements == 1;
     if (summary.outside == 0) {
-        return fmt::format("{} {}, every input inside its interval\n", summary.elements, noun);
+        return fmt::format(fmt::runtime(one ? tr("{} element, every input inside its interval\n")
+                                            : tr("{} elements, every input inside its interval\n")),
+                           summary.elements);
     }
-    return fmt::format("{} {}, {} with an input outside its interval\n", summary.elements, noun,
-                       summary.outside);
+    return fmt::format(
+        fmt::runtime(one ? tr("{} element, {} with an input outside its interval\n")
+                         : tr("{} elements, {} with an input outside its interval\n")),
+        summary.elements, summary.outside);
 }
 
 CutListWriter::CutListWriter(std::FILE* out, const CutListForm& form, const Presentation& shown,

@@ -4,6 +4,7 @@
 #include "antenna/design_rows.h"
 #include "antenna/text_encoding.h"
 #include "cli/design_input.h"
+#include "antenna/translation.h"
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
 #include "cli/output_files.h"
@@ -38,7 +39,7 @@ constexpr std::array<Choice<antenna::DesignFormat>, 4> designFormats{{
     {"yag", antenna::DesignFormat::Yag},
 }};
 
-constexpr NumberOption overhangOption{"--overhang", "overhang", true, false};
+constexpr NumberOption overhangOption{"--overhang", antenna::trNoop("overhang"), true, false};
 
 enum class Delimiter { Comma, Semicolon, Tab };
 
@@ -107,13 +108,14 @@ antenna::Outcome<Reading, Stop> readDesignOptions(const CutListArguments& argume
                                        problems.take(overhangOf(arguments.overhang, unit))};
     if (source.format == antenna::DesignFormat::Csv && !arguments.overhang.empty()) {
         problems.add(
-            "--overhang is for a modelling program's design (--from nec, maa or yag on stdin; a "
-            "CSV design gives positions or end distances, or --boom-length)");
+            antenna::tr("--overhang is for a modelling program's design (--from nec, maa or yag on "
+                        "stdin; a CSV design gives positions or end distances, or --boom-length)"));
     }
     if (arguments.fraction > 0 && unit != antenna::LengthUnit::Inch) {
-        problems.add(fmt::format("--fraction {} is refused with --units mm: fractions are of an "
-                                 "inch (expected --units in, or no --fraction)",
-                                 arguments.fraction));
+        problems.add(fmt::format(
+            fmt::runtime(antenna::tr("--fraction {} is refused with --units mm: fractions are of "
+                                     "an inch (expected --units in, or no --fraction)")),
+            arguments.fraction));
     }
     if (!arguments.encoding.empty()) {
         if (const auto converter = antenna::converterFrom(arguments.encoding); !converter) {
@@ -149,13 +151,16 @@ antenna::Outcome<void, Stop> checkTargets(const CutListArguments& arguments,
     const bool toFile = !arguments.output.empty();
     const bool drawn = !arguments.plot.empty();
     for (const auto& checked : {
-             toFile ? checkNotTheDesign(output, arguments.output, design.file.get(), "cut list")
+             toFile ? checkNotTheDesign(output, arguments.output, design.file.get(),
+                                        antenna::trNoop("cut list"))
                     : antenna::Outcome<void>(),
-             drawn ? checkNotTheDesign(plot, arguments.plot, design.file.get(), "picture")
+             drawn ? checkNotTheDesign(plot, arguments.plot, design.file.get(),
+                                       antenna::trNoop("picture"))
                    : antenna::Outcome<void>(),
              drawn
                  ? checkNotTheSame(plot, arguments.plot, toFile ? arguments.output : "/dev/stdout",
-                                   toFile ? "the file of -o" : "stdout, where the cut list goes")
+                                   toFile ? antenna::trNoop("the file of -o")
+                                          : antenna::trNoop("stdout, where the cut list goes"))
                  : antenna::Outcome<void>(),
          }) {
         if (!checked) {
@@ -178,7 +183,8 @@ antenna::Outcome<Destination, Stop> openDestination(const CutListArguments& argu
     }
     auto scratch = antenna::openScratchFile();
     if (!scratch) {
-        return antenna::failure(refused("the cut list has no scratch file: " + scratch.error()));
+        return antenna::failure(
+            refused(antenna::tr("the cut list has no scratch file: ") + scratch.error()));
     }
     destination.scratch = std::move(*scratch);
     return destination;
@@ -221,7 +227,7 @@ antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const Reading& 
             },
             [&writer](const antenna::DesignLayout& layout) { writer.setLayout(layout); });
     } catch (const std::bad_alloc&) {
-        return antenna::failure(refused("out of memory reading " + design.name));
+        return antenna::failure(refused(antenna::tr("out of memory reading ") + design.name));
     }
     for (const std::string& note : read.notes) {
         std::fprintf(stderr, "%s: note: %s\n", design.name.c_str(), note.c_str());
@@ -239,7 +245,7 @@ antenna::Outcome<Written, Stop> writeCutList(DesignFile& design, const Reading& 
         members["cutting_plan"] = antenna::cuttingPlanJson(*plan, reading.unit);
     }
     if (const auto finished = writer.finish(members); !finished) {
-        return antenna::failure(refused("the cut list could not be written: " + finished.error()));
+        return antenna::failure(refused(antenna::tr("the cut list could not be written: ") + finished.error()));
     }
     written.summary = writer.summary();
     written.boomLengthMm = read.boomLengthMm;
@@ -273,7 +279,7 @@ antenna::Outcome<void, Stop> deliver(Destination& destination, const std::string
     }
     if (const auto copied = copyToStdout(destination.scratch.get()); !copied) {
         return antenna::failure(
-            refused("the cut list could not be written to stdout: " + copied.error()));
+            refused(antenna::tr("the cut list could not be written to stdout: ") + copied.error()));
     }
     return {};
 }
@@ -354,67 +360,69 @@ antenna::Outcome<antenna::CutListSummary, Stop> makeCutList(const CutListArgumen
 } // namespace
 
 CLI::App* addCutListCommand(CLI::App& app, CutListArguments& arguments) {
-    CLI::App* command =
-        app.add_subcommand("cutlist", "The cut list of a whole antenna from its design file (CSV, "
-                                      "NEC deck, .maa or .yag)");
+    CLI::App* command = app.add_subcommand(
+        "cutlist", antenna::tr("The cut list of a whole antenna from its design file (CSV, NEC "
+                               "deck, .maa or .yag)"));
     command
         ->add_option("design", arguments.design,
-                     "The design file, its format by its extension; - reads stdin")
+                     antenna::tr("The design file, its format by its extension; - reads stdin"))
         ->required()
         ->type_name("DESIGN");
     takeChoices(command->add_option_function<antenna::DesignFormat>(
                     "--from",
                     [&arguments](const antenna::DesignFormat& format) { arguments.from = format; },
-                    "The design's format, whatever its name (needed for - but CSV)"),
+                    antenna::tr("The design's format, whatever its name (needed for - but CSV)")),
                 designFormats, WordCase::Ignored);
     command
         ->add_option("--overhang", arguments.overhang,
-                     "A modelling program's design: how far the boom reaches beyond the rear "
-                     "and the front element's axis (one value: both)")
+                     antenna::tr("A modelling program's design: how far the boom reaches beyond "
+                                 "the rear and the front element's axis (one value: both)"))
         ->type_name("R[,F]");
     command
         ->add_option("-o,--output", arguments.output,
-                     "Write the cut list to this file, whole or not at all")
+                     antenna::tr("Write the cut list to this file, whole or not at all"))
         ->type_name("OUT")
         ->check(fileNameCheck());
-    takeChoices(command->add_option("--format", arguments.format, "Output form"), formats,
-                WordCase::Exact)
+    takeChoices(command->add_option("--format", arguments.format, antenna::tr("Output form")),
+                formats, WordCase::Exact)
         ->default_str(std::string(wordOf(formats, arguments.format)));
-    addDesignOptions(
-        *command, arguments.defaults,
-        {{DesignOption::Frequency, "Frequency of every element, MHz"},
-         {DesignOption::Boom, "Boom diameter"},
-         {DesignOption::BoomLength, "Boom length, for a column position, center or spacing"},
-         {DesignOption::Way, "Mounting way of every element"},
-         {DesignOption::Element, "Element diameter"},
-         {DesignOption::Gap, "Gap of every element near the boom"},
-         {DesignOption::Edition, {}},
-         {DesignOption::Units, {}},
-         {DesignOption::Strict, {}}});
+    addDesignOptions(*command, arguments.defaults,
+                     {{DesignOption::Frequency, antenna::tr("Frequency of every element, MHz")},
+                      {DesignOption::Boom, antenna::tr("Boom diameter")},
+                      {DesignOption::BoomLength,
+                       antenna::tr("Boom length, for a column position, center or spacing")},
+                      {DesignOption::Way, antenna::tr("Mounting way of every element")},
+                      {DesignOption::Element, antenna::tr("Element diameter")},
+                      {DesignOption::Gap, antenna::tr("Gap of every element near the boom")},
+                      {DesignOption::Edition, {}},
+                      {DesignOption::Units, {}},
+                      {DesignOption::Strict, {}}});
     command
-        ->add_option("--encoding", arguments.encoding,
-                     "The design file's encoding, converted to UTF-8 first (any iconv name)")
+        ->add_option(
+            "--encoding", arguments.encoding,
+            antenna::tr("The design file's encoding, converted to UTF-8 first (any iconv name)"))
         ->type_name("NAME");
     takeChoices(command->add_option_function<Delimiter>(
                     "--delimiter",
                     [&arguments](const Delimiter& d) {
                         arguments.delimiter = delimiterChars.at(static_cast<std::size_t>(d));
                     },
-                    "Delimiter of the CSV form (default: the design's)"),
+                    antenna::tr("Delimiter of the CSV form (default: the design's)")),
                 delimiters, WordCase::Exact);
     takeChoices(command->add_option_function<bool>(
                     "--decimal",
                     [&arguments](const bool& comma) { arguments.decimalComma = comma; },
-                    "Decimal mark of the CSV form (default: a comma after ; or tabs)"),
+                    antenna::tr("Decimal mark of the CSV form (default: a comma after ; or tabs)")),
                 decimalMarks, WordCase::Exact);
     command
-        ->add_option("--split", arguments.split,
-                     "Elements cut as two halves, by name, for a design without a column split")
+        ->add_option(
+            "--split", arguments.split,
+            antenna::tr("Elements cut as two halves, by name, for a design without a column split"))
         ->delimiter(',')
         ->type_name("NAME[,NAME...]");
     takeChoices(command->add_option("--fraction", arguments.fraction,
-                                    "With --units in, the table's cut lengths also as fractions "
-                                    "of an inch"),
+                                    antenna::tr("With --units in, the table's cut lengths also as "
+                                                "fractions of an inch")),
                 fractions, WordCase::Exact);
     addStockOptions(*command, arguments.stock);
     addAntennaPictureOption(*command, arguments.plot);

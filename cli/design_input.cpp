@@ -1,5 +1,7 @@
 #include "cli/design_input.h"
 
+#include "antenna/translation.h"
+
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
 #include "cli/problem.h"
@@ -57,9 +59,11 @@ antenna::DesignReading designReadingOf(const DesignOptions& options, Problems& p
     defaults.boomLengthMm = problems.take(givenNumber(boomLengthOption, options.boomLength, unit));
     defaults.way = options.way;
     if (options.way && *options.way != kalm::Way::Near && !options.gap.empty()) {
-        problems.add(fmt::format("--gap is refused with --way {}: only an element near the boom "
-                                 "has a gap (expected no --gap)",
-                                 antenna::wordOf(*options.way)));
+        problems.add(
+            fmt::format(fmt::runtime(antenna::tr(
+                            "--gap is refused with --way {}: only an element near the boom "
+                            "has a gap (expected no --gap)")),
+                        antenna::wordOf(*options.way)));
     }
     return reading;
 }
@@ -68,14 +72,16 @@ antenna::Outcome<DesignFile, Stop> openDesign(const std::string& path) {
     const bool fromStdin = path == "-";
     // Closed, its number is held by a file that cannot be read (see holdClosedStandardStreams).
     if (fromStdin && antenna::standardInputClosed()) {
-        return antenna::failure(Stop{"<stdin>: error: standard input is closed\n"});
+        return antenna::failure(
+            Stop{std::string("<stdin>: error: ") + antenna::tr("standard input is closed") + "\n"});
     }
     DesignFile design{antenna::FilePointer(fromStdin ? stdin : std::fopen(path.c_str(), "rb"),
                                            fromStdin ? [](std::FILE*) { return 0; } : std::fclose),
                       fromStdin ? "<stdin>" : antenna::printable(path)};
     if (!design.file) {
-        return antenna::failure(Stop{fmt::format("{}: error: cannot open the design file: {}\n",
-                                                 design.name, std::strerror(errno))});
+        return antenna::failure(
+            Stop{fmt::format("{}: error: {}{}\n", design.name,
+                             antenna::tr("cannot open the design file: "), std::strerror(errno))});
     }
     return design;
 }

@@ -1,6 +1,7 @@
 #include "cli/design_options.h"
 
 #include "antenna/cut_list.h"
+#include "antenna/translation.h"
 #include "cli/problem.h"
 
 #include <array>
@@ -42,11 +43,11 @@ std::string helpOf(const ShownOption& shown) {
     }
     switch (shown.option) {
     case DesignOption::Edition:
-        return "Whose model: cap and tolerance";
+        return antenna::tr("Whose model: cap and tolerance");
     case DesignOption::Units:
-        return "Unit of every length in and out";
+        return antenna::tr("Unit of every length in and out");
     case DesignOption::Strict:
-        return "Exit with status 1 when an input lies outside its interval";
+        return antenna::tr("Exit with status 1 when an input lies outside its interval");
     default:
         return {};
     }

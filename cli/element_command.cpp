@@ -1,6 +1,7 @@
 #include "cli/element_command.h"
 
 #include "antenna/cut_list.h"
+#include "antenna/translation.h"
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
 #include "cli/problem.h"
@@ -35,15 +36,17 @@ antenna::Outcome<antenna::ElementDesign, Problems> readElement(const DesignOptio
     design.endDistanceMm = problems.take(numberOption(endOption, options.endDistance, unit));
     if (way == kalm::Way::Near) {
         if (options.gap.empty()) {
-            problems.add("--gap is required for --way near (expected the space between element "
-                         "and boom, 0 or more)");
+            problems.add(
+                antenna::tr("--gap is required for --way near (expected the space between element "
+                            "and boom, 0 or more)"));
         } else {
             design.gapMm = problems.take(numberOption(gapOption, options.gap, unit));
         }
     } else if (!options.gap.empty()) {
-        problems.add(fmt::format("--gap is refused for --way {}: only an element near the boom "
-                                 "has a gap (expected no --gap)",
-                                 antenna::wordOf(way)));
+        problems.add(fmt::format(
+            fmt::runtime(antenna::tr("--gap is refused for --way {}: only an element near the boom "
+                                     "has a gap (expected no --gap)")),
+            antenna::wordOf(way)));
     }
     if (!problems.empty()) {
         return antenna::failure(std::move(problems));
@@ -55,20 +58,21 @@ antenna::Outcome<antenna::ElementDesign, Problems> readElement(const DesignOptio
 
 CLI::App* addElementCommand(CLI::App& app, ElementArguments& arguments) {
     CLI::App* command = app.add_subcommand(
-        "element", "The lengthening of one element, with the interval of each input");
+        "element", antenna::tr("The lengthening of one element, with the interval of each input"));
     DesignOptions& design = arguments.design;
-    addDesignOptions(*command, design,
-                     {{DesignOption::Way, "How the element is mounted", Need::Required},
-                      {DesignOption::Frequency, "Frequency in MHz", Need::Required},
-                      {DesignOption::Element, "Element diameter", Need::Required},
-                      {DesignOption::Boom, "Boom diameter", Need::Required},
-                      {DesignOption::End, "Distance from the element to the nearer end of the boom",
-                       Need::Required},
-                      {DesignOption::Gap,
-                       "Space between element and boom: required for near, refused otherwise"},
-                      {DesignOption::Edition, {}}});
-    takeChoices(command->add_option("--format", arguments.format, "Output form"), formats,
-                WordCase::Exact)
+    addDesignOptions(
+        *command, design,
+        {{DesignOption::Way, antenna::tr("How the element is mounted"), Need::Required},
+         {DesignOption::Frequency, antenna::tr("Frequency in MHz"), Need::Required},
+         {DesignOption::Element, antenna::tr("Element diameter"), Need::Required},
+         {DesignOption::Boom, antenna::tr("Boom diameter"), Need::Required},
+         {DesignOption::End, antenna::tr("Distance from the element to the nearer end of the boom"),
+          Need::Required},
+         {DesignOption::Gap,
+          antenna::tr("Space between element and boom: required for near, refused otherwise")},
+         {DesignOption::Edition, {}}});
+    takeChoices(command->add_option("--format", arguments.format, antenna::tr("Output form")),
+                formats, WordCase::Exact)
         ->default_str(std::string(wordOf(formats, arguments.format)));
     addDesignOptions(*command, design, {{DesignOption::Units, {}}, {DesignOption::Strict, {}}});
     return command;
@@ -91,7 +95,7 @@ int runElementCommand(const ElementArguments& arguments) {
     const std::string report = antenna::elementReport(*row, shown, arguments.format);
     if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() ||
         std::fflush(stdout) != 0) {
-        reportOptionProblem("the output could not be written");
+        reportOptionProblem(antenna::tr("the output could not be written"));
         return exitBadInput;
     }
     return arguments.design.strict && !row->outside.empty() ? exitOutside : exitComputed;

@@ -1,5 +1,7 @@
 #include "cli/option_values.h"
 
+#include "antenna/translation.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -8,9 +10,10 @@ namespace kalm::cli {
 
 antenna::Outcome<float> numberOption(const NumberOption& option, const std::string& text,
                                      antenna::LengthUnit unit) {
-    const antenna::NumberSource source{
-        fmt::format("{} \"{}\": the {}", option.name, antenna::printable(text), option.words),
-        false, ""};
+    const antenna::NumberSource source{fmt::format(fmt::runtime(antenna::tr("{} \"{}\": the {}")),
+                                                   option.name, antenna::printable(text),
+                                                   antenna::tr(option.words)),
+                                       false, ""};
     const auto parsed = antenna::parseNumber(text, false);
     if (!parsed) {
         return antenna::failure(antenna::numberProblemText(parsed.error(), source));

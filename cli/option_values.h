@@ -3,6 +3,7 @@
 
 #include "antenna/outcome.h"
 #include "antenna/quantity_text.h"
+#include "antenna/translation.h"
 #include "kalm/kalm.hpp"
 
 #include <string>
@@ -12,18 +13,20 @@ namespace kalm::cli {
 
 // A number option: its name, what it is, and which values it takes.
 struct NumberOption {
-    std::string_view name;  // "--freq"
-    std::string_view words; // "frequency"
-    bool isLength;          // converted with --units
-    bool zeroAllowed;       // the gap may be 0
+    std::string_view name; // "--freq"
+    const char* words;     // "frequency" (translated where used)
+    bool isLength;         // converted with --units
+    bool zeroAllowed;      // the gap may be 0
 };
 
-inline constexpr NumberOption frequencyOption{"--freq", "frequency", false, false};
-inline constexpr NumberOption elementOption{"--element", "element diameter", true, false};
-inline constexpr NumberOption boomOption{"--boom", "boom diameter", true, false};
-inline constexpr NumberOption endOption{"--end", "end distance", true, false};
-inline constexpr NumberOption gapOption{"--gap", "gap", true, true};
-inline constexpr NumberOption boomLengthOption{"--boom-length", "boom length", true, false};
+inline constexpr NumberOption frequencyOption{"--freq", antenna::trNoop("frequency"), false, false};
+inline constexpr NumberOption elementOption{"--element", antenna::trNoop("element diameter"), true,
+                                            false};
+inline constexpr NumberOption boomOption{"--boom", antenna::trNoop("boom diameter"), true, false};
+inline constexpr NumberOption endOption{"--end", antenna::trNoop("end distance"), true, false};
+inline constexpr NumberOption gapOption{"--gap", antenna::trNoop("gap"), true, true};
+inline constexpr NumberOption boomLengthOption{"--boom-length", antenna::trNoop("boom length"),
+                                               true, false};
 
 // The option's value in mm (MHz for the frequency), or a message naming the option, what was
 // found and what was expected.

@@ -1,6 +1,7 @@
 #include "cli/output_files.h"
 
 #include "antenna/quantity_text.h"
+#include "antenna/translation.h"
 
 #include <fmt/format.h>
 
@@ -18,10 +19,11 @@ std::string named(const std::string& option, const std::string& path) {
 
 CLI::Validator fileNameCheck() {
     return {[](const std::string& name) {
-                return name.empty() ? std::string("an empty file name (expected a file's name)")
-                                    : std::string();
+                return name.empty()
+                           ? std::string(antenna::tr("an empty file name (expected a file's name)"))
+                           : std::string();
             },
-            "", "a file name"};
+            "", antenna::tr("a file name")};
 }
 
 antenna::Outcome<PendingFile> pendingFileWith(const std::string& option, const std::string& path,
@@ -31,7 +33,8 @@ antenna::Outcome<PendingFile> pendingFileWith(const std::string& option, const s
         return antenna::failure(fmt::format("{}: {}", named(option, path), file.error()));
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), (*file)->stream()) != bytes.size()) {
-        return antenna::failure(named(option, path) + ": the file could not be written");
+        return antenna::failure(named(option, path) + ": " +
+                                antenna::tr("the file could not be written"));
     }
     return std::move(*file);
 }
@@ -57,8 +60,10 @@ antenna::Outcome<void> writeWholeFile(const std::string& option, const std::stri
 antenna::Outcome<void> checkNotTheDesign(const std::string& lead, const std::string& path,
                                          std::FILE* design, const std::string& purpose) {
     if (antenna::writesInto(path, design)) {
-        return antenna::failure(fmt::format(
-            "{}: is the design file itself (expected another file for the {})", lead, purpose));
+        return antenna::failure(
+            fmt::format(fmt::runtime(antenna::tr(
+                            "{}: is the design file itself (expected another file for the {})")),
+                        lead, antenna::tr(purpose.c_str())));
     }
     return {};
 }
@@ -67,7 +72,8 @@ antenna::Outcome<void> checkNotTheSame(const std::string& lead, const std::strin
                                        const std::string& other, const std::string& otherName) {
     if (antenna::sameOutput(path, other)) {
         return antenna::failure(
-            fmt::format("{}: is also {} (expected another file)", lead, otherName));
+            fmt::format(fmt::runtime(antenna::tr("{}: is also {} (expected another file)")), lead,
+                        antenna::tr(otherName.c_str())));
     }
     return {};
 }

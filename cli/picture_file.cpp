@@ -2,6 +2,7 @@
 
 #include "antenna/atomic_file.h"
 #include "antenna/quantity_text.h"
+#include "antenna/translation.h"
 
 #include <fmt/format.h>
 
@@ -36,15 +37,17 @@ antenna::Outcome<PendingFile> pendingPictureFile(const std::string& option, cons
                                                  const plot::Drawing& draw, plot::Paper paper) {
     const plot::RenderedPicture picture = renderOnPaper(format, size, draw, paper);
     if (!picture.error.empty()) {
-        return antenna::failure(fmt::format("{} \"{}\": the picture could not be drawn: {}", option,
-                                            antenna::printable(path), picture.error));
+        return antenna::failure(
+            fmt::format(fmt::runtime(antenna::tr("{} \"{}\": the picture could not be drawn: {}")),
+                        option, antenna::printable(path), picture.error));
     }
     return pendingFileWith(option, path, picture.bytes);
 }
 
 std::string notAPictureName(const std::string& option, const std::string& path) {
-    return fmt::format("{} \"{}\": not a picture's file name (expected a name ending in .svg, "
-                       ".png or .pdf)",
+    return fmt::format(fmt::runtime(antenna::tr(
+                           "{} \"{}\": not a picture's file name (expected a name ending in .svg, "
+                           ".png or .pdf)")),
                        option, antenna::printable(path));
 }
 

@@ -1,6 +1,8 @@
 #include "cli/pictures.h"
 
 #include "cli/paper_locale.h"
+#include "antenna/translation.h"
+
 #include "cli/picture_file.h"
 #include "plot/antenna_picture.h"
 #include "plot/picture.h"
@@ -9,7 +11,8 @@ namespace kalm::cli {
 
 void addAntennaPictureOption(CLI::App& command, std::string& path) {
     command
-        .add_option("--plot", path, "Draw the antenna to scale into FILE.svg, FILE.png or FILE.pdf")
+        .add_option("--plot", path,
+                    antenna::tr("Draw the antenna to scale into FILE.svg, FILE.png or FILE.pdf"))
         ->type_name("FILE")
         ->check(fileNameCheck());
 }

@@ -1,5 +1,7 @@
 #include "cli/plot_command.h"
 
+#include "antenna/translation.h"
+
 #include "cli/kalm_cli.h"
 #include "cli/option_values.h"
 #include "cli/output_files.h"
@@ -44,8 +46,8 @@ constexpr std::array<Choice<PlotFormat>, 2> formats{{
     {"csv", PlotFormat::Csv},
 }};
 
-constexpr NumberOption fromOption{"--from", "start of the range", false, true};
-constexpr NumberOption toOption{"--to", "end of the range", false, true};
+constexpr NumberOption fromOption{"--from", antenna::trNoop("start of the range"), false, true};
+constexpr NumberOption toOption{"--to", antenna::trNoop("end of the range"), false, true};
 
 std::array<Choice<Quantity>, plot::quantities.size()> quantityChoices() {
     std::array<Choice<Quantity>, plot::quantities.size()> choices{};
@@ -74,9 +76,10 @@ antenna::Outcome<plot::CurveRequest, Problems> readRequest(const PlotArguments& 
             plot::valueIn(request.fixed, design.quantity) = *value;
             request.gapKnown = request.gapKnown || design.quantity == Quantity::Gap;
         } else if (design.quantity != Quantity::Gap && text.empty()) {
-            problems.add(fmt::format("{} is required for --x {} (expected the {})",
-                                     design.option.name, plot::infoOf(request.x).option,
-                                     design.option.words));
+            problems.add(fmt::format(
+                fmt::runtime(antenna::tr("{} is required for --x {} (expected the {})")),
+                design.option.name, plot::infoOf(request.x).option,
+                antenna::tr(design.option.words)));
         }
     }
     request.from =
@@ -85,8 +88,9 @@ antenna::Outcome<plot::CurveRequest, Problems> readRequest(const PlotArguments& 
         problems.take(givenNumber(toOption, arguments.to, antenna::LengthUnit::Millimetre));
     if (arguments.format == PlotFormat::Picture) {
         if (arguments.output.empty()) {
-            problems.add("-o is required for a picture (expected a file name ending in .svg, "
-                         ".png or .pdf, or --format csv)");
+            problems.add(
+                antenna::tr("-o is required for a picture (expected a file name ending in .svg, "
+                            ".png or .pdf, or --format csv)"));
         } else if (!plot::pictureFormatOf(arguments.output)) {
             problems.add(notAPictureName("-o", arguments.output));
         }
@@ -101,7 +105,7 @@ int writeOut(const PlotArguments& arguments, const std::string& bytes) {
     if (arguments.output.empty() || arguments.output == "-") {
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
             std::fflush(stdout) != 0) {
-            reportOptionProblem(std::string("the output could not be written: ") +
+            reportOptionProblem(std::string(antenna::tr("the output could not be written: ")) +
                                 std::strerror(errno));
             return exitBadInput;
         }
@@ -119,33 +123,39 @@ int writeOut(const PlotArguments& arguments, const std::string& bytes) {
 
 CLI::App* addPlotCommand(CLI::App& app, PlotArguments& arguments) {
     CLI::App* command = app.add_subcommand(
-        "plot", "The lengthening of the three ways against one input, drawn or as CSV");
-    command->footer("Exit status: 0 drawn or written; 2 a usage or input error.");
-    takeChoices(command->add_option("--x", arguments.x, "The input along the x axis"),
+        "plot",
+        antenna::tr("The lengthening of the three ways against one input, drawn or as CSV"));
+    command->footer(antenna::tr("Exit status: 0 drawn or written; 2 a usage or input error."));
+    takeChoices(command->add_option("--x", arguments.x, antenna::tr("The input along the x axis")),
                 quantityChoices(), WordCase::Exact)
         ->required();
     addDesignOptions(
         *command, arguments.design,
-        {{DesignOption::Frequency, "Frequency in MHz"},
-         {DesignOption::Element, "Element diameter in mm"},
-         {DesignOption::Boom, "Boom diameter in mm"},
-         {DesignOption::End, "Distance from the element to the nearer end of the boom, in mm"},
-         {DesignOption::Gap, "Space between element and boom, in mm; without it no near curve"},
+        {{DesignOption::Frequency, antenna::tr("Frequency in MHz")},
+         {DesignOption::Element, antenna::tr("Element diameter in mm")},
+         {DesignOption::Boom, antenna::tr("Boom diameter in mm")},
+         {DesignOption::End,
+          antenna::tr("Distance from the element to the nearer end of the boom, in mm")},
+         {DesignOption::Gap,
+          antenna::tr("Space between element and boom, in mm; without it no near curve")},
          {DesignOption::Edition, {}}});
     command
         ->add_option("--from", arguments.from,
-                     "Start of the x range (default: around the recommended interval)")
+                     antenna::tr("Start of the x range (default: around the recommended interval)"))
         ->type_name("A");
-    command->add_option("--to", arguments.to, "End of the x range")->type_name("B");
-    command->add_option("--samples", arguments.samples, "Evenly spaced samples, 2 to 100000")
+    command->add_option("--to", arguments.to, antenna::tr("End of the x range"))->type_name("B");
+    command
+        ->add_option("--samples", arguments.samples,
+                     antenna::tr("Evenly spaced samples, 2 to 100000"))
         ->capture_default_str();
     command
-        ->add_option("-o,--output", arguments.output,
-                     "The picture: FILE.svg, FILE.png or FILE.pdf (CSV: a file, or stdout)")
+        ->add_option(
+            "-o,--output", arguments.output,
+            antenna::tr("The picture: FILE.svg, FILE.png or FILE.pdf (CSV: a file, or stdout)"))
         ->type_name("FILE")
         ->check(fileNameCheck());
     takeChoices(command->add_option("--format", arguments.format,
-                                    "A picture, or the sampled points as CSV"),
+                                    antenna::tr("A picture, or the sampled points as CSV")),
                 formats, WordCase::Exact)
         ->default_str(std::string(wordOf(formats, arguments.format)));
     addPaperOption(*command, arguments.paper,
@@ -174,7 +184,7 @@ int runPlotCommand(const PlotArguments& arguments) {
         *plot::pictureFormatOf(arguments.output), plot::curvePictureSize,
         [&](cairo_t* cr) { plot::drawCurves(cr, curves); }, plotPaper(paperOf(arguments.paper)));
     if (!picture.error.empty()) {
-        reportOptionProblem("the picture could not be drawn: " + picture.error);
+        reportOptionProblem(antenna::tr("the picture could not be drawn: ") + picture.error);
         return exitBadInput;
     }
     return writeOut(arguments, picture.bytes);

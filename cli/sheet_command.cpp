@@ -1,5 +1,7 @@
 #include "cli/sheet_command.h"
 
+#include "antenna/translation.h"
+
 #include "cli/design_input.h"
 #include "cli/kalm_cli.h"
 #include "cli/paper_locale.h"
@@ -160,7 +162,9 @@ antenna::Outcome<int, Stop> makeSheet(const SheetArguments& arguments) {
 
 CLI::App* addSheetCommand(CLI::App& app, SheetArguments& arguments) {
     CLI::App* command = app.add_subcommand(
-        "sheet", "The workshop sheet of a design: cut list, drilling plan, template, cutting plan");
+        "sheet",
+        antenna::tr(
+            "The workshop sheet of a design: cut list, drilling plan, template, cutting plan"));
     command->add_option("design", arguments.design, "The design file; - reads stdin")
         ->required()
         ->type_name("DESIGN.csv");

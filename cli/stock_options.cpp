@@ -1,5 +1,6 @@
 #include "cli/stock_options.h"
 
+#include "antenna/translation.h"
 #include "cli/option_values.h"
 
 #include <fmt/format.h>
@@ -16,9 +17,12 @@ constexpr NumberOption kerfOption{"--kerf", "kerf", true, true};
 void addStockOptions(CLI::App& command, StockOptions& options) {
     command
         .add_option("--stock", options.stock,
-                    "Lengths the rods are sold in, comma-separated: adds the cutting plan")
+                    antenna::tr("Lengths the rods are sold in, comma-separated: adds the "
+                                "cutting plan"))
         ->type_name("LENGTH[,LENGTH...]");
-    command.add_option("--kerf", options.kerf, "What each cut turns into chips (default 0)")
+    command
+        .add_option("--kerf", options.kerf,
+                    antenna::tr("What each cut turns into chips (default 0)"))
         ->type_name("MM");
 }
 

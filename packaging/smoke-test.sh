@@ -66,7 +66,8 @@ doc_files=(README.md README.ru.md changelog.Debian.gz copyright bench/README.md
 expected=$( (printf '%s\n' ./usr/bin/kalm ./usr/bin/kalmen ./usr/bin/kalmir \
     ./usr/libexec/kalm/kalm-pictures \
     ./usr/share/man/man1/kalm.1.gz ./usr/share/man/man1/kalmen.1.gz ./usr/share/man/man1/kalmir.1.gz \
-    ./usr/share/man/ru/man1/kalmir.1.gz
+    ./usr/share/man/ru/man1/kalmir.1.gz ./usr/share/man/ru/man1/kalm.1.gz \
+    ./usr/share/locale/ru/LC_MESSAGES/kalm.mo
     printf './usr/share/doc/kalm/%s\n' "${doc_files[@]}") | sort)
 [ "$actual" = "$expected" ] || fail "package files:
 $actual
@@ -87,6 +88,9 @@ env -i PATH=/usr/bin:/bin ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} "$root/u
     --freq 144.3 --boom 20 --boom-length 5500 --way bonded -o "$scratch/sheet.pdf" \
     || fail "kalm sheet on the installed example ended with status $?"
 [ "$(head -c 5 "$scratch/sheet.pdf")" = "%PDF-" ] || fail "kalm sheet wrote no PDF"
+# The installed kalm finds its Russian catalogue beside its own folder.
+env -i PATH=/usr/bin:/bin "$root/usr/bin/kalm" --lang ru --help | grep -q '^Использование: kalm' \
+    || fail "the installed kalm writes no Russian with --lang ru"
 # The changelog: Debian's format, the package's version and maintainer, gzipped without a name
 # or time stamp (gzip -n), so that a rebuilt package is the same.
 changelog=$(zcat "$doc/changelog.Debian.gz")

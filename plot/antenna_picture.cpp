@@ -1,5 +1,9 @@
 #include "plot/antenna_picture.h"
 
+#include "antenna/translation.h"
+
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -23,12 +27,12 @@ double longestCut(const AntennaPicture& picture) {
 
 std::string lengthText(float mm, const AntennaPicture& picture) {
     return antenna::shownLength({}, mm, *picture.shown) + " " +
-           std::string(antenna::symbolOf(picture.shown->unit));
+           std::string(antenna::trUtf8(antenna::symbolOf(picture.shown->unit)));
 }
 
 std::string sizeText(float mm, const AntennaPicture& picture) {
     return antenna::shortestText(antenna::fromMillimetres(mm, picture.shown->unit)) + " " +
-           std::string(antenna::symbolOf(picture.shown->unit));
+           antenna::trUtf8(antenna::symbolOf(picture.shown->unit));
 }
 
 // The fixed inputs the rows share: one frequency and one boom diameter in a normal design.
@@ -39,18 +43,21 @@ std::string subtitle(const AntennaPicture& picture, const AntennaLayout& layout)
             return row.element.design.*member == first.*member;
         });
     };
-    std::string text = std::to_string(picture.rows.size()) + " elements";
+    std::string text =
+        fmt::format(fmt::runtime(antenna::trUtf8("{} elements")), picture.rows.size());
     if (same(&kalm::Design::frequencyMHz)) {
-        text += ", " + antenna::shortestText(first.frequencyMHz) + " MHz";
+        text += ", " + antenna::shortestText(first.frequencyMHz) + " " + antenna::trUtf8("MHz");
     }
     if (same(&kalm::Design::boomDiameterMm)) {
-        text += ", boom " + sizeText(first.boomDiameterMm, picture) + " across";
+        text += fmt::format(fmt::runtime(antenna::trUtf8(", boom {} across")),
+                            sizeText(first.boomDiameterMm, picture));
     }
-    text += ", " + sizeText(static_cast<float>(layout.boomLengthMm), picture) + " long";
+    text += fmt::format(fmt::runtime(antenna::trUtf8(", {} long")),
+                        sizeText(static_cast<float>(layout.boomLengthMm), picture));
     std::string edition(picture.shown->editionName);
     std::transform(edition.begin(), edition.end(), edition.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text + "; " + edition + " model; to scale";
+    return text + fmt::format(fmt::runtime(antenna::trUtf8("; {} model; to scale")), edition);
 }
 
 void drawBoom(cairo_t* cr, const AntennaPicture& picture, const AntennaLayout& layout) {
@@ -106,7 +113,7 @@ void drawScaleBar(cairo_t* cr, const AntennaPicture& picture, const AntennaLayou
     cairo_stroke(cr);
     showText(cr, right + 10, y + 5,
              fixedText(ticks.step, ticks.decimals) + " " +
-                 std::string(antenna::symbolOf(picture.shown->unit)),
+                 std::string(antenna::trUtf8(antenna::symbolOf(picture.shown->unit))),
              {12.5});
 }
 
@@ -116,15 +123,16 @@ void drawNotes(cairo_t* cr, const AntennaPicture& picture, const AntennaLayout& 
         if (row.outside.empty()) {
             continue;
         }
-        text += text.empty() ? "! outside an interval: " : "; ";
+        text += text.empty() ? std::string(antenna::trUtf8("! outside an interval: ")) : "; ";
         text += row.element.name + " (";
         for (std::size_t i = 0; i < row.outside.size(); ++i) {
-            text += (i == 0 ? "" : ", ") + std::string(antenna::namesOf(row.outside[i]).words);
+            text += (i == 0 ? "" : ", ") +
+                    std::string(antenna::trUtf8(antenna::namesOf(row.outside[i]).words));
         }
         text += ")";
     }
     if (text.empty()) {
-        text = "Every element's inputs lie inside their intervals.";
+        text = antenna::trUtf8("Every element's inputs lie inside their intervals.");
     }
     setColour(cr, text.front() == '!' ? outsideColour : ink);
     showText(cr, marginX, layout.size.height - 22, text, {12.5});
@@ -164,7 +172,7 @@ void drawAntenna(cairo_t* cr, const AntennaPicture& picture) {
     const AntennaLayout layout = antennaLayout(picture);
     fillBackground(cr, layout.size.width, layout.size.height);
     setColour(cr, ink);
-    showText(cr, 24, 30, "Cut list: " + picture.source, {18, true});
+    showText(cr, 24, 30, antenna::trUtf8("Cut list: ") + picture.source, {18, true});
     showText(cr, 24, 52, subtitle(picture, layout), {12.5});
     drawBoom(cr, picture, layout);
     for (const auto& row : picture.rows) {

@@ -1,7 +1,10 @@
 #include "plot/curve_picture.h"
 
 #include "antenna/quantity_text.h"
+#include "antenna/translation.h"
 #include "console/number_format.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,13 +57,13 @@ Range valueRange(const Curves& curves, const ValueOf& valueOf) {
 std::string wayLabel(Way way) {
     switch (way) {
     case Way::Near:
-        return "near the boom";
+        return antenna::trUtf8("near the boom");
     case Way::Insulated:
-        return "through the boom, insulated";
+        return antenna::trUtf8("through the boom, insulated");
     case Way::Bonded:
         break;
     }
-    return "through the boom, bonded";
+    return antenna::trUtf8("through the boom, bonded");
 }
 
 // The result as the dialogue shows it, two decimals.
@@ -71,16 +74,18 @@ std::string shownValue(double value) {
 }
 
 std::string modelText(const Parameters& parameters) {
-    std::string name = "model";
+    const char* name = antenna::trUtf8("model");
     if (parameters.endDistanceCapRatio == kalmen.endDistanceCapRatio &&
         parameters.intervalToleranceMm == kalmen.intervalToleranceMm) {
-        name = "KALMEN model";
+        name = antenna::trUtf8("KALMEN model");
     } else if (parameters.endDistanceCapRatio == kalmir.endDistanceCapRatio &&
                parameters.intervalToleranceMm == kalmir.intervalToleranceMm) {
-        name = "KALMIR model";
+        name = antenna::trUtf8("KALMIR model");
     }
-    return name + ": end distance capped at " + std::to_string(parameters.endDistanceCapRatio) +
-           " D, tolerance " + fixedText(parameters.intervalToleranceMm, 2) + " mm";
+    return fmt::format(fmt::runtime(antenna::trUtf8("{}: end distance capped at {} D, tolerance "
+                                                    "{} mm")),
+                       name, parameters.endDistanceCapRatio,
+                       fixedText(parameters.intervalToleranceMm, 2));
 }
 
 std::string fixedInputsText(const CurveRequest& request) {
@@ -94,7 +99,7 @@ std::string fixedInputsText(const CurveRequest& request) {
         Design fixed = request.fixed;
         text += text.empty() ? "" : ", ";
         text += std::string(info.symbol) + " = " + antenna::shortestText(valueIn(fixed, quantity)) +
-                " " + std::string(info.unit);
+                " " + antenna::trUtf8(info.unit);
     }
     return text;
 }
@@ -102,7 +107,10 @@ std::string fixedInputsText(const CurveRequest& request) {
 void drawTitle(cairo_t* cr, const Curves& curves) {
     const QuantityInfo& x = infoOf(curves.request.x);
     setColour(cr, ink);
-    showText(cr, 24, 30, "Lengthening against the " + std::string(x.name), {18, true});
+    showText(cr, 24, 30,
+             fmt::format(fmt::runtime(antenna::trUtf8("Lengthening against the {}")),
+                         antenna::trUtf8(x.name)),
+             {18, true});
     showText(cr, 24, 52,
              fixedInputsText(curves.request) + "; " + modelText(curves.request.parameters), {12.5});
 }
@@ -137,12 +145,14 @@ void drawLegend(cairo_t* cr, const Curves& curves) {
         entry(wayLabel(way),
               [&] { line(wayColours[static_cast<std::size_t>(wayIndex(way))], false); });
     }
-    entry("outside the interval", [&] { line(ink, true); });
-    entry("recommended interval of " + std::string(infoOf(curves.request.x).symbol), [&] {
-        setColour(cr, bandColour);
-        cairo_rectangle(cr, x, y - 11, 28, 14);
-        cairo_fill(cr);
-    });
+    entry(antenna::trUtf8("outside the interval"), [&] { line(ink, true); });
+    entry(fmt::format(fmt::runtime(antenna::trUtf8("recommended interval of {}")),
+                      infoOf(curves.request.x).symbol),
+          [&] {
+              setColour(cr, bandColour);
+              cairo_rectangle(cr, x, y - 11, 28, 14);
+              cairo_fill(cr);
+          });
 }
 
 void drawBand(cairo_t* cr, const Frame& frame, const Band& band) {
@@ -272,7 +282,9 @@ void drawDesignPoint(cairo_t* cr, const Frame& frame, const Curves& curves, bool
         cairo_fill_preserve(cr);
         setColour(cr, ink);
         cairo_stroke(cr);
-        labels.push_back({y, shownValue(value) + (percent ? " %" : " mm"), colour});
+        labels.push_back(
+            {y, shownValue(value) + (percent ? " %" : " " + std::string(antenna::trUtf8("mm"))),
+             colour});
     }
     // From the lowest label up, each at least a line above the one below, none below the frame.
     std::sort(labels.begin(), labels.end(),
@@ -295,7 +307,7 @@ void drawDesignPoint(cairo_t* cr, const Frame& frame, const Curves& curves, bool
         const QuantityInfo& info = infoOf(curves.request.x);
         showText(cr, x, frame.top - 6,
                  std::string(info.symbol) + " = " + antenna::shortestText(*curves.request.designX) +
-                     " " + std::string(info.unit),
+                     " " + antenna::trUtf8(info.unit),
                  {11.5, false, Align::Centre});
     }
 }
@@ -333,8 +345,9 @@ void drawPanel(cairo_t* cr, const Frame& frame, const Curves& curves, bool perce
     drawBand(cr, frame, curves.band);
     drawCap(cr, frame, curves, !percent);
     const QuantityInfo& x = infoOf(curves.request.x);
-    drawAxes(cr, frame, percent ? "lengthening, %" : "lengthening ΔL, mm", percent,
-             std::string(x.name) + ", " + std::string(x.unit));
+    drawAxes(cr, frame,
+             percent ? antenna::trUtf8("lengthening, %") : antenna::trUtf8("lengthening ΔL, mm"),
+             percent, std::string(antenna::trUtf8(x.name)) + ", " + antenna::trUtf8(x.unit));
     cairo_save(cr);
     cairo_rectangle(cr, frame.left, frame.top, frame.width, frame.height);
     cairo_clip(cr);

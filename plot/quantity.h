@@ -2,6 +2,7 @@
 // The inputs a curve can be drawn against, as a table: how each is named on the command line,
 // in a picture and in a CSV header, and where it lives in a design.
 
+#include "antenna/translation.h"
 #include "kalm/kalm.hpp"
 
 #include <array>
@@ -15,18 +16,21 @@ enum class Quantity { Boom, End, Frequency, Element, Gap };
 struct QuantityInfo {
     Quantity quantity;
     std::string_view option;    // the value of --x
-    std::string_view name;      // on the x axis and in the title
+    const char* name;           // on the x axis and in the title (translated where drawn)
     std::string_view symbol;    // in the title's list of fixed inputs
-    std::string_view unit;      // "mm" or "MHz"
+    const char* unit;           // "mm" or "MHz" (translated where drawn)
     std::string_view csvColumn; // the CSV header of the x column
 };
 
 inline constexpr std::array<QuantityInfo, 5> quantities{{
-    {Quantity::Boom, "boom", "boom diameter D", "D", "mm", "boom_mm"},
-    {Quantity::End, "end", "end distance A", "A", "mm", "end_mm"},
-    {Quantity::Frequency, "freq", "frequency F", "F", "MHz", "frequency_mhz"},
-    {Quantity::Element, "element", "element diameter d", "d", "mm", "element_mm"},
-    {Quantity::Gap, "gap", "gap s", "s", "mm", "gap_mm"},
+    {Quantity::Boom, "boom", antenna::trNoop("boom diameter D"), "D", antenna::trNoop("mm"),
+     "boom_mm"},
+    {Quantity::End, "end", antenna::trNoop("end distance A"), "A", antenna::trNoop("mm"), "end_mm"},
+    {Quantity::Frequency, "freq", antenna::trNoop("frequency F"), "F", antenna::trNoop("MHz"),
+     "frequency_mhz"},
+    {Quantity::Element, "element", antenna::trNoop("element diameter d"), "d",
+     antenna::trNoop("mm"), "element_mm"},
+    {Quantity::Gap, "gap", antenna::trNoop("gap s"), "s", antenna::trNoop("mm"), "gap_mm"},
 }};
 
 constexpr const QuantityInfo& infoOf(Quantity quantity) {

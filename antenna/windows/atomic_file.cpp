@@ -4,6 +4,7 @@
 // ending signals are not caught here (Ctrl+C ends the process through the console).
 
 #include "antenna/atomic_file.h"
+#include "antenna/translation.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -49,12 +50,12 @@ Outcome<std::unique_ptr<AtomicOutputFile>> AtomicOutputFile::create(const std::s
             if (GetLastError() == ERROR_FILE_EXISTS) {
                 continue;
             }
-            return windowsError("cannot create a temporary file beside it");
+            return windowsError(tr("cannot create a temporary file beside it"));
         }
         const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
         std::FILE* stream = descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
         if (stream == nullptr) {
-            auto problem = cError("cannot open the temporary file");
+            auto problem = cError(tr("cannot open the temporary file"));
             if (descriptor < 0) {
                 CloseHandle(file);
             } else {
@@ -68,7 +69,8 @@ Outcome<std::unique_ptr<AtomicOutputFile>> AtomicOutputFile::create(const std::s
         output->temporaryPath_ = temporaryPath;
         return output;
     }
-    return failure(std::string("cannot create a temporary file beside it: every name is taken"));
+    return failure(
+        std::string(tr("cannot create a temporary file beside it: every name is taken")));
 }
 
 AtomicOutputFile::AtomicOutputFile(Target target, std::string path, FilePointer stream)
@@ -94,19 +96,19 @@ Outcome<void> AtomicOutputFile::commit() {
 Outcome<void> AtomicOutputFile::replace() {
     std::FILE* stream = stream_.release();
     if (std::fflush(stream) != 0 || _commit(_fileno(stream)) != 0) {
-        auto problem = cError("cannot write the file");
+        auto problem = cError(tr("cannot write the file"));
         std::fclose(stream);
         DeleteFileA(temporaryPath_.c_str());
         return problem;
     }
     if (std::fclose(stream) != 0) {
-        auto problem = cError("cannot write the file");
+        auto problem = cError(tr("cannot write the file"));
         DeleteFileA(temporaryPath_.c_str());
         return problem;
     }
     if (!MoveFileExA(temporaryPath_.c_str(), path_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        auto problem = windowsError("cannot replace the file");
+        auto problem = windowsError(tr("cannot replace the file"));
         DeleteFileA(temporaryPath_.c_str());
         return problem;
     }
@@ -118,19 +120,19 @@ Outcome<FilePointer> openScratchFile() {
     char folder[MAX_PATH + 1] = {};
     char name[MAX_PATH + 1] = {};
     if (GetTempPathA(sizeof folder, folder) == 0 || GetTempFileNameA(folder, "klm", 0, name) == 0) {
-        return windowsError("cannot make a scratch file");
+        return windowsError(tr("cannot make a scratch file"));
     }
     const HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        auto problem = windowsError("cannot make a scratch file");
+        auto problem = windowsError(tr("cannot make a scratch file"));
         DeleteFileA(name);
         return problem;
     }
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
     std::FILE* stream = descriptor < 0 ? nullptr : _fdopen(descriptor, "w+b");
     if (stream == nullptr) {
-        auto problem = cError("cannot open the scratch file");
+        auto problem = cError(tr("cannot open the scratch file"));
         if (descriptor < 0) {
             CloseHandle(file);
         } else {
