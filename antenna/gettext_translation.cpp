@@ -27,7 +27,7 @@ std::filesystem::path installedCatalogueDirectory() {
     // From bin/ as kalm, or from libexec/kalm/ as its picture program; in the build tree both
     // lie beside each other.
     for (const char* relative : {KALM_CATALOGUE_FROM_PROGRAM, KALM_CATALOGUE_FROM_HELPER}) {
-        const std::filesystem::path folder = (program.parent_path() / relative).lexically_normal();
+        std::filesystem::path folder = (program.parent_path() / relative).lexically_normal();
         if (std::filesystem::is_directory(folder, error)) {
             return folder;
         }
